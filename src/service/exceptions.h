@@ -1,0 +1,35 @@
+#pragma once
+// The service's own exceptions. The schedule loop logs messages of this family unchanged,
+// without the class name.
+#include <string>
+
+#include "platform/exception.h"
+
+namespace qv {
+
+class EServiceGeneric : public Exception {
+public:
+    explicit EServiceGeneric(const std::string& message) : Exception(message) {}
+    const char* ClassName() const override { return "EServiceGeneric"; }
+};
+
+// A rejected command line. Constructing it prints the usage text to standard output, so
+// whoever catches it only has to print the message.
+class EParametros : public EServiceGeneric {
+public:
+    explicit EParametros(const std::string& detalhe);
+    const char* ClassName() const override { return "EParametros"; }
+
+private:
+    static std::string MensagemComUso(const std::string& detalhe);
+};
+
+// An autonomous program's script failed to compile or run.
+class ECompilador : public EServiceGeneric {
+public:
+    explicit ECompilador(const std::string& detalhe)
+        : EServiceGeneric("Ocorreu um erro ao compilar o código-fonte!\r\nErro: " + detalhe) {}
+    const char* ClassName() const override { return "ECompilador"; }
+};
+
+}  // namespace qv
