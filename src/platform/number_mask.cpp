@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/exception.h"
+#include "platform/format.h"
 
 namespace qv {
 namespace {
@@ -365,34 +366,6 @@ std::string FormatFloat(std::string_view mask, double value, const NumberFormat&
     return FormatFloat(mask, DecimalDigitsOf(value, 18), fmt);
 }
 
-std::string FloatToStrGeneral(double value, const NumberFormat& fmt) {
-    return FormatFloat("", value, fmt);
-}
-
-double StrToFloat(std::string_view text, const NumberFormat& fmt) {
-    size_t i = 0;
-    while (i < text.size() && static_cast<unsigned char>(text[i]) <= ' ') ++i;
-    size_t end = text.size();
-    while (end > i && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
-    std::string t;
-    for (size_t k = i; k < end; ++k) {
-        char c = text[k];
-        if (c == fmt.decimal_separator)
-            t.push_back('.');
-        else if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == 'e' || c == 'E')
-            t.push_back(c);
-        else
-            ThrowNotAFloat(text);
-    }
-    size_t start = !t.empty() && t[0] == '+' ? 1 : 0;
-    if (start < t.size() && t[start] == '-' && start == 1) ThrowNotAFloat(text);
-    double out = 0;
-    auto [ptr, ec] = std::from_chars(t.data() + start, t.data() + t.size(), out);
-    if (t.size() == start || ec != std::errc() || ptr != t.data() + t.size())
-        ThrowNotAFloat(text);
-    return out;
-}
-
 std::string FormatFixedHalfUp(double value, int places, const NumberFormat& fmt) {
     std::string mask = "###0.";
     if (places > 0) mask.append(places, '0');
@@ -400,7 +373,7 @@ std::string FormatFixedHalfUp(double value, int places, const NumberFormat& fmt)
 }
 
 double RoundHalfAwayFromZero(double value, int places) {
-    return StrToFloat(FormatFixedHalfUp(value, places));
+    return StrToFloat(FormatFixedHalfUp(value, places), PtBrFormatSettings());
 }
 
 }  // namespace qv

@@ -49,20 +49,12 @@ std::string FormatFloat(std::string_view mask, double value,
 std::string FormatFloat(std::string_view mask, const DecimalDigits& value,
                         const NumberFormat& format = kPtBrNumberFormat);
 
-// General form (FloatToStr): up to 15 significant digits, trailing zeros dropped,
-// scientific notation for very large or very small magnitudes ("1,5E-5", "1E15").
-std::string FloatToStrGeneral(double value, const NumberFormat& format = kPtBrNumberFormat);
-
-// Text to double with the given separators ("1234,5", "-0,25", "1E3"); surrounding blanks
-// allowed, thousands separators not. Raises EConvertError naming the text.
-double StrToFloat(std::string_view text, const NumberFormat& format = kPtBrNumberFormat);
-
 // Fixed notation with exactly `places` decimals (none when places <= 0), at least one integer
 // digit and no grouping: the mask "###0.00..". 1234.565 with 2 places gives "1234,57".
 std::string FormatFixedHalfUp(double value, int places,
                               const NumberFormat& format = kPtBrNumberFormat);
 
-// The ERP's decimal rounding: FormatFixedHalfUp read back as a double. NaN and infinities
+// The ERP's decimal rounding: FormatFixedHalfUp read back as a double (StrToFloat). NaN and infinities
 // cannot be read back and raise EConvertError.
 double RoundHalfAwayFromZero(double value, int places);
 

@@ -119,21 +119,6 @@ TEST(NumberMask, RoundHalfAwayFromZeroReadsTheTextBack) {
     EXPECT_EQ(FormatFixedHalfUp(1234567.891, 1), "1234567,9");
 }
 
-TEST(NumberMask, StrToFloatAcceptsOnlyTheDecimalComma) {
-    EXPECT_EQ(StrToFloat("1234,5"), 1234.5);
-    EXPECT_EQ(StrToFloat(" -0,25 "), -0.25);
-    EXPECT_EQ(StrToFloat("+1E3"), 1000);
-    EXPECT_EQ(StrToFloat("1.5", NumberFormat{'.', ','}), 1.5);
-    for (const char* bad : {"", "abc", "1.234,5", "1,2,3", "nan", "inf", "+-1", "1 2"})
-        EXPECT_THROW(StrToFloat(bad), EConvertError) << bad;
-    try {
-        StrToFloat("x1");
-        FAIL();
-    } catch (const EConvertError& e) {
-        EXPECT_STREQ(e.what(), "'x1' não é um valor de ponto flutuante válido");
-    }
-}
-
 TEST(NumberMask, ExactDecimalsRoundOnTheirOwnDigits) {
     // An exact 2.675 is a true half, unlike the double nearest to it.
     EXPECT_EQ(FormatFloat("0.00", DecimalDigitsOf("2.675")), "2,68");
