@@ -235,6 +235,23 @@ std::string TQor_CaracterUtils::FormatarValorAbreviado(double Valor, int CasasDe
     return FormatFloat("#,##0.00", Valor);
 }
 
+std::string TQor_CaracterUtils::FormatarStringASCII(std::string_view Texto) const {
+    static const char* const entidades[][2] = {
+        {"á", "&aacute;"}, {"Á", "&Aacute;"}, {"à", "&agrave;"}, {"À", "&Agrave;"},
+        {"â", "&acirc;"},  {"Â", "&Acirc;"},  {"ã", "&atilde;"}, {"Ã", "&Atilde;"},
+        {"é", "&eacute;"}, {"É", "&Eacute;"}, {"è", "&egrave;"}, {"È", "&Egrave;"},
+        {"ê", "&ecirc;"},  {"Ê", "&Ecirc;"},  {"í", "&iacute;"}, {"Í", "&Iacute;"},
+        {"ì", "&igrave;"}, {"Ì", "&Igrave;"}, {"î", "&icirc;"},  {"Î", "&Icirc;"},
+        {"ó", "&oacute;"}, {"Ó", "&Oacute;"}, {"ò", "&ograve;"}, {"Ò", "&Ograve;"},
+        {"õ", "&otilde;"}, {"Õ", "&Otilde;"}, {"ô", "&ocirc;"},  {"Ô", "&Ocirc;"},
+        {"ú", "&uacute;"}, {"Ú", "&Uacute;"}, {"ù", "&ugrave;"}, {"Ù", "&Ugrave;"},
+        {"ç", "&ccedil;"}, {"Ç", "&Ccedil;"}, {"ñ", "&ntilde;"}, {"Ñ", "&Ntilde;"},
+    };
+    std::string text(Texto);
+    for (const auto& e : entidades) ReplaceAll(text, e[0], e[1]);
+    return text;
+}
+
 std::string TQor_CaracterUtils::PreencherString(std::string_view Texto, int Tamanho,
                                                 TTipoPreencher TpPreencher,
                                                 TTipoAlinhar TpAlinhar,

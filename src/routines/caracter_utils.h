@@ -51,6 +51,9 @@ public:
     // The amount in reais written in words, upper case without accents. Raises
     // EConvertError for NaN, infinities and amounts of a trillion reais or more.
     std::string ValorPorExtenso(double Valor) const;
+    // Accented Portuguese letters as named HTML entities ("ç" -> "&ccedil;"); nothing else
+    // is escaped, so text that is already HTML stays HTML.
+    std::string FormatarStringASCII(std::string_view Texto) const;
 
     // Building blocks, public so the routine classes and tests reach them.
     std::string DeterminaTamanho(std::string_view Str, int Tamanho) const;

@@ -184,6 +184,13 @@ TEST(CaracterUtils, SpaceRunsWithRemovalAndReplacement) {
               " R. 5.6.7.x ");
 }
 
+TEST(CaracterUtils, HtmlEntitiesForAccentedLetters) {
+    const TQor_CaracterUtils u;
+    EXPECT_EQ(u.FormatarStringASCII("<b>Atenção: São Paulo & Núñez</b> ü û"),
+              "<b>Aten&ccedil;&atilde;o: S&atilde;o Paulo & N&uacute;&ntilde;ez</b> ü û");
+    EXPECT_EQ(u.FormatarStringASCII("ÀÉÎÕÇ"), "&Agrave;&Eacute;&Icirc;&Otilde;&Ccedil;");
+}
+
 TEST(CaracterUtils, QuebrarTexto) {
     const TQor_CaracterUtils u;
     using L = std::vector<std::string>;
