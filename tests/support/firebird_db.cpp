@@ -1,0 +1,78 @@
+#include "support/firebird_db.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+namespace qv::test {
+
+namespace {
+
+// Runs isql on a script file and returns its combined output; exit status in rc.
+std::string RunIsqlFile(const std::string& script, int& rc) {
+    std::string cmd = "isql-fb -q -b -m -i '" + script + "' 2>&1";
+    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
+    if (!p) throw std::runtime_error("cannot run isql-fb");
+    std::string out;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p.get())) > 0) out.append(buf.data(), n);
+    int status = pclose(p.release());
+    rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return out;
+}
+
+// The schema database built once for the process and copied by every fixture.
+class Template {
+public:
+    static const std::string& Path() {
+        static Template t;
+        return t.path_;
+    }
+
+private:
+    Template() {
+        path_ = dir_.file("template.fdb");
+        std::string script = dir_.file("create.sql");
+        WriteFile(script, "SET SQL DIALECT 3;\nCREATE DATABASE '" + path_ + "' USER '" +
+                              FirebirdDb::user() + "' PASSWORD '" + FirebirdDb::password() +
+                              "' PAGE_SIZE 8192 DEFAULT CHARACTER SET ISO8859_1;\nINPUT '" +
+                              std::string(QV_SOURCE_DIR) + "/sql/schema.sql';\nCOMMIT;\n");
+        int rc = 0;
+        std::string out = RunIsqlFile(script, rc);
+        if (rc != 0) throw std::runtime_error("building the schema database failed:\n" + out);
+    }
+    TempDir dir_;
+    std::string path_;
+};
+
+}  // namespace
+
+FirebirdDb::FirebirdDb() : path_(dir_.file("quorvane.fdb")) {
+    std::filesystem::copy_file(Template::Path(), path_);
+}
+
+std::vector<std::string> FirebirdDb::ConnectionParams() const {
+    return {"DataBase=" + path_, std::string("User_Name=") + user(),
+            std::string("Password=") + password()};
+}
+
+std::string FirebirdDb::Isql(const std::string& sql) const {
+    std::string script = dir_.file("isql-" + std::to_string(::getpid()) + ".sql");
+    WriteFile(script, "SET NAMES UTF8;\nCONNECT '" + path_ + "' USER '" + user() +
+                          "' PASSWORD '" + password() + "';\n" + sql + "\nCOMMIT;\n");
+    int rc = 0;
+    std::string out = RunIsqlFile(script, rc);
+    std::filesystem::remove(script);
+    EXPECT_EQ(rc, 0) << "isql failed:\n" << out;
+    return out;
+}
+
+}  // namespace qv::test
