@@ -1,0 +1,115 @@
+// Runs the real service binary: command-line rejection, console signals, exit code.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "service/help.h"
+#include "support/temp_dir.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A copy of the binary in a temporary folder, so its log lands there.
+class ServiceProcess : public testing::Test {
+protected:
+    void SetUp() override {
+        fs::copy_file(std::string(QV_BINARY_DIR) + "/quorvaneservice", exe_);
+    }
+
+    pid_t Iniciar(const std::vector<std::string>& args) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            FILE* out = std::freopen(saida_.c_str(), "w", stdout);
+            if (!out) _exit(127);
+            std::vector<char*> argv{const_cast<char*>(exe_.c_str())};
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            setenv("QUORVANE_PASS_MS", "50", 1);
+            execv(exe_.c_str(), argv.data());
+            _exit(127);
+        }
+        return pid;
+    }
+
+    // Exit status, or -1 when the process is still running after the timeout.
+    int Aguardar(pid_t pid, std::chrono::milliseconds limite = 10s) {
+        const auto fim = std::chrono::steady_clock::now() + limite;
+        int status = 0;
+        while (std::chrono::steady_clock::now() < fim) {
+            if (waitpid(pid, &status, WNOHANG) == pid)
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            std::this_thread::sleep_for(20ms);
+        }
+        return -1;
+    }
+
+    bool EsperarTexto(const std::string& texto, std::chrono::milliseconds limite = 10s) {
+        const auto fim = std::chrono::steady_clock::now() + limite;
+        while (std::chrono::steady_clock::now() < fim) {
+            if (test::ReadFile(saida_).find(texto) != std::string::npos) return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+
+    static std::vector<std::string> Validos() {
+        return {"-pathdb", "/nao/existe.fdb", "-userdb", "SYSDBA", "-passdb", "segredo",
+                "-reloadtime", "1", "-logfile", "servico.log"};
+    }
+
+    test::TempDir dir_;
+    std::string exe_ = dir_.file("quorvaneservice");
+    std::string saida_ = dir_.file("stdout.txt");
+};
+
+TEST_F(ServiceProcess, InvalidCommandLinePrintsUsageAndExitsZero) {
+    pid_t pid = Iniciar({"-pathdb", "a", "-userdb", "u", "-passdb", "p", "-reloadtime", "1",
+                         "-logfile"});
+    ASSERT_EQ(Aguardar(pid), 0);
+    EXPECT_EQ(test::ReadFile(saida_), THelp::Texto("quorvaneservice") +
+                                          "Os parâmetros informados estão inválidos:\r\n"
+                                          "Número de parâmetros informados inválido!\n");
+    EXPECT_FALSE(fs::exists(dir_.file("-logfile")));
+    for (const auto& e : fs::directory_iterator(dir_.path()))
+        EXPECT_NE(e.path().extension(), ".log") << e.path();
+}
+
+TEST_F(ServiceProcess, ConsoleSignalsStopTheService) {
+    for (int sinal : {SIGTERM, SIGINT, SIGHUP}) {
+        fs::remove(dir_.file("servico.log"));
+        fs::remove(saida_);
+        pid_t pid = Iniciar(Validos());
+        ASSERT_TRUE(EsperarTexto("Iniciando a aplicação")) << sinal;
+        kill(pid, sinal);
+        ASSERT_EQ(Aguardar(pid), 0) << sinal;
+        const std::string log = test::ReadFile(dir_.file("servico.log"));
+        EXPECT_NE(log.find("| Info | Iniciando a aplicação com os seguintes parâmetros: -pathdb "
+                           "/nao/existe.fdb -userdb SYSDBA -passdb ****** -reloadtime 1 "
+                           "-logfile servico.log\r\n"),
+                  std::string::npos);
+        EXPECT_EQ(log.find("segredo"), std::string::npos);
+        EXPECT_TRUE(log.ends_with("| Info | Aplicação finalizada\r\n")) << log;
+        EXPECT_TRUE(test::ReadFile(saida_).ends_with("| Info | Aplicação finalizada\n"));
+    }
+}
+
+TEST_F(ServiceProcess, QuitSignalIsIgnored) {
+    pid_t pid = Iniciar(Validos());
+    ASSERT_TRUE(EsperarTexto("Iniciando a aplicação"));
+    kill(pid, SIGQUIT);
+    EXPECT_EQ(Aguardar(pid, 500ms), -1);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(Aguardar(pid), 0);
+    EXPECT_TRUE(EsperarTexto("Aplicação finalizada"));
+}
+
+}  // namespace
+}  // namespace qv
