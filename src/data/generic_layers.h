@@ -2,13 +2,14 @@
 // The layer base classes. Records (DTO) carry data, DAOs hold SQL, BOs combine calls, Utils
 // are stateless helpers created for a call, Interface objects are shared through
 // reference-counted handles (std::shared_ptr here) and report their layer as "Utils".
+#include <memory>
 #include <string>
 
 #include "data/layer_object.h"
+#include "db/sql_connection.h"
+#include "db/sql_query.h"
 
 namespace qv {
-
-class TSQLConnection;  // src/db
 
 class TQor_GenericDTO : public TQor_LayerObject {
 public:
@@ -38,6 +39,11 @@ public:
 
     TSQLConnection* Connection() const { return FConnection; }
     void SetConnection(TSQLConnection* c) { FConnection = c; }
+
+    // A new query on this object's connection; the caller owns it.
+    std::unique_ptr<TSQLQuery> PrepararQuery() const {
+        return std::make_unique<TSQLQuery>(FConnection);
+    }
 
 protected:
     TSQLConnection* FConnection = nullptr;  // not owned
