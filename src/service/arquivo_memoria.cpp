@@ -1,0 +1,201 @@
+#include "service/arquivo_memoria.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/exception.h"
+#include "platform/format.h"
+#include "platform/paths.h"
+
+namespace qv {
+namespace {
+
+std::string ChaveTexto(int chave) { return std::to_string(chave); }
+
+std::string AntesDoIgual(const std::string& linha) { return linha.substr(0, linha.find('=')); }
+
+// The text between the first "=" and the next one (or the end).
+std::string DepoisDoIgual(const std::string& linha) {
+    const size_t igual = linha.find('=');
+    if (igual == std::string::npos) return {};
+    const size_t proximo = linha.find('=', igual + 1);
+    return linha.substr(igual + 1, proximo == std::string::npos ? std::string::npos
+                                                                 : proximo - igual - 1);
+}
+
+// Lines split at CR LF, CR or LF; a final line break makes no empty last line.
+std::vector<std::string> DividirLinhas(const std::string& texto) {
+    std::vector<std::string> linhas;
+    std::string atual;
+    for (size_t i = 0; i < texto.size(); ++i) {
+        const char c = texto[i];
+        if (c == '\r' || c == '\n') {
+            linhas.push_back(std::move(atual));
+            atual.clear();
+            if (c == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') ++i;
+        } else {
+            atual += c;
+        }
+    }
+    if (!atual.empty()) linhas.push_back(std::move(atual));
+    return linhas;
+}
+
+// The file's contents are digits and separators; UTF-16 is narrowed code unit by code unit.
+std::string DeUtf16(const std::string& bytes, bool little_endian) {
+    std::string out;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const unsigned lo = static_cast<unsigned char>(bytes[little_endian ? i : i + 1]);
+        const unsigned hi = static_cast<unsigned char>(bytes[little_endian ? i + 1 : i]);
+        const unsigned unit = hi << 8 | lo;
+        out += unit < 0x80 ? static_cast<char>(unit) : '?';
+    }
+    return out;
+}
+
+std::string ParaUtf16(const std::string& texto, bool little_endian) {
+    std::string out;
+    for (char c : texto) {
+        const char unit = static_cast<unsigned char>(c) < 0x80 ? c : '?';
+        if (little_endian) out += unit, out += '\0';
+        else out += '\0', out += unit;
+    }
+    return out;
+}
+
+[[noreturn]] void ErroGravacao(const std::string& caminho, int erro) {
+    throw EInOutError("Não foi possível gravar o arquivo \"" + caminho + "\". " +
+                      std::strerror(erro));
+}
+
+}  // namespace
+
+std::string TArquivoMemoria::CaminhoPadrao() { return ExecutableDir() + "/quorvaneservice.mem"; }
+
+TArquivoMemoria::TArquivoMemoria() : TArquivoMemoria(CaminhoPadrao()) {}
+
+TArquivoMemoria::TArquivoMemoria(std::string caminho) : caminho_(std::move(caminho)) {}
+
+std::vector<std::string> TArquivoMemoria::Linhas() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return linhas_;
+}
+
+void TArquivoMemoria::Carregar() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    CarregarCopia();
+}
+
+void TArquivoMemoria::CarregarCopia() {
+    if (!linhas_.empty()) return;
+    std::ifstream in(caminho_, std::ios::binary);
+    if (!in) return;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    std::string bytes = ss.str();
+    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) {
+        codificacao_ = Codificacao::Utf8Bom;
+        bytes.erase(0, 3);
+    } else if (bytes.rfind("\xFF\xFE", 0) == 0) {
+        codificacao_ = Codificacao::Utf16Le;
+        bytes = DeUtf16(bytes.substr(2), true);
+    } else if (bytes.rfind("\xFE\xFF", 0) == 0) {
+        codificacao_ = Codificacao::Utf16Be;
+        bytes = DeUtf16(bytes.substr(2), false);
+    } else {
+        codificacao_ = Codificacao::Ansi;
+    }
+    linhas_ = DividirLinhas(bytes);
+}
+
+bool TArquivoMemoria::Verificar(int chave, TDateTime& data) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    data = 0;
+    CarregarCopia();
+    const std::string procurada = ChaveTexto(chave);
+    for (const std::string& linha : linhas_) {
+        if (AntesDoIgual(linha) != procurada) continue;
+        TDateTime valor = 0;
+        data = TryStrToDateTime(DepoisDoIgual(linha), valor) ? valor : 0;
+        return true;
+    }
+    return false;
+}
+
+void TArquivoMemoria::Salvar(int chave, TDateTime agora) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    CarregarCopia();
+    const std::string procurada = ChaveTexto(chave);
+    const std::string nova =
+        procurada + "=" + DateTimeToStr(RemoverSegundos(agora));
+    const std::vector<std::string> anteriores = linhas_;
+    for (auto it = linhas_.begin(); it != linhas_.end(); ++it) {
+        if (*it == nova) return;
+        if (AntesDoIgual(*it) == procurada) {
+            linhas_.erase(it);
+            break;
+        }
+    }
+    linhas_.push_back(nova);
+    try {
+        Gravar();
+    } catch (...) {
+        // Not on disk, so not remembered: the next pass tries again instead of taking the
+        // unsaved entry for a run that never started.
+        linhas_ = anteriores;
+        throw;
+    }
+}
+
+TDateTime RemoverSegundos(TDateTime valor) {
+    const DateParts d = DecodeDate(valor);
+    const TimeParts t = DecodeTime(valor);
+    return EncodeDateTime(d.year, d.month, d.day, t.hour, t.minute, 0, 0);
+}
+
+void TArquivoMemoria::Gravar() const {
+    std::string texto;
+    for (const std::string& linha : linhas_) texto += linha + "\r\n";
+    switch (codificacao_) {
+        case Codificacao::Ansi: break;
+        case Codificacao::Utf8Bom: texto = "\xEF\xBB\xBF" + texto; break;
+        case Codificacao::Utf16Le: texto = "\xFF\xFE" + ParaUtf16(texto, true); break;
+        case Codificacao::Utf16Be: texto = "\xFE\xFF" + ParaUtf16(texto, false); break;
+    }
+    const std::string temporario = caminho_ + ".tmp";
+    const int fd = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) ErroGravacao(caminho_, errno);
+    size_t feito = 0;
+    while (feito < texto.size()) {
+        const ssize_t n = ::write(fd, texto.data() + feito, texto.size() - feito);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int erro = errno;
+            ::close(fd);
+            ::unlink(temporario.c_str());
+            ErroGravacao(caminho_, erro);
+        }
+        feito += static_cast<size_t>(n);
+    }
+    const bool sincronizado = ::fsync(fd) == 0;
+    int erro = errno;
+    if (::close(fd) != 0 && sincronizado) erro = errno;
+    else if (sincronizado) erro = 0;
+    if (erro != 0) {
+        ::unlink(temporario.c_str());
+        ErroGravacao(caminho_, erro);
+    }
+    if (std::rename(temporario.c_str(), caminho_.c_str()) != 0) {
+        const int erro = errno;
+        ::unlink(temporario.c_str());
+        ErroGravacao(caminho_, erro);
+    }
+}
+
+}  // namespace qv
