@@ -152,6 +152,11 @@ void TSQLConnection::Rollback() {
 
 bool TSQLConnection::InTransaction() const { return !transactions_.empty(); }
 
+bool TSQLConnection::Owns(const TDBXTransaction* tx) const {
+    return tx != nullptr && std::any_of(transactions_.begin(), transactions_.end(),
+                                        [&](const auto& p) { return p.get() == tx; });
+}
+
 TDBXTransaction* TSQLConnection::CurrentTransaction() const {
     return transactions_.empty() ? nullptr : transactions_.back().get();
 }

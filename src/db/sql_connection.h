@@ -72,6 +72,9 @@ public:
     void Rollback();
     // True while any explicit transaction is open on this connection, whoever began it.
     bool InTransaction() const;
+    // Whether tx is an open transaction of this connection (tx is only compared, so a
+    // pointer to a transaction already ended is safe to pass).
+    bool Owns(const TDBXTransaction* tx) const;
 
     // Runs one statement without parameters or results; returns the rows it changed.
     long long ExecuteDirect(const std::string& sql);
