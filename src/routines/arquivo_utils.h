@@ -1,0 +1,77 @@
+#pragma once
+// File work for scripts: server-path resolution through Launcher.ini, text files for the
+// ERP's Windows machines (Windows-1252, CR LF), ZIP archives, copies, existence and in-use
+// tests. Scripts write Windows paths: "\" and "/" both separate folders, and "\" becomes "/"
+// before a path reaches the file system. Files this service writes are held under an
+// exclusive advisory lock (flock) while written, which is what the in-use test and the copy
+// look for.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/generic_layers.h"
+
+namespace qv {
+
+// Path parts; the delimiters are "\", "/" and ":".
+std::string ExtrairNomeArquivo(std::string_view path);       // after the last delimiter
+std::string ExtrairPastaArquivo(std::string_view path);      // up to and including it
+std::string ExtrairDiretorioArquivo(std::string_view path);  // folder without its final "\"
+std::string ExtrairExtensaoArquivo(std::string_view path);   // ".txt", or ""
+// The path as the file system takes it: every "\" becomes "/".
+std::string CaminhoSistema(std::string_view path);
+
+// Receives what the service would have shown on a desktop (the log, in the service).
+using TAvisoArquivo = std::function<void(const std::string& mensagem)>;
+
+class TQor_ArquivoUtils : public TQor_GenericUtils {
+public:
+    QV_CLASS_NAME(TQor_ArquivoUtils)
+
+    // Without an aviso, notices go to standard error.
+    explicit TQor_ArquivoUtils(TAvisoArquivo aviso = {});
+
+    // Replaces the first "..\" (or "../") by the CaminhoServidor folder of Launcher.ini
+    // (section QUORVANE) beside the executable, cut after its last delimiter; without the
+    // file or key, the executable's parent folder. Other paths come back unchanged.
+    std::string RetornarCaminhoCompleto(std::string_view Caminho) const;
+    // An unattended server has no desktop: reports what would have been opened.
+    void AbrirArquivo(std::string_view CaminhoArquivo, bool SomenteDiretorioArquivo) const;
+    // Deletes a file (not a folder) after resolving the path; missing or refused is no error.
+    void DeletarArquivo(std::string_view CaminhoArquivo) const;
+    // Texto in Windows-1252 ("?" for what it lacks) followed by CR LF; errors wrapped with
+    // event "GerarArquivo".
+    void GerarArquivo(std::string_view NomeCompleto, std::string_view Texto) const;
+    // Each line followed by CR LF. With UsaEncoding, in the named encoding with its
+    // byte-order mark; otherwise Windows-1252. An unknown encoding name raises
+    // EEncodingError even when UsaEncoding is false.
+    void StrListSaveToFile(const std::vector<std::string>& StringList,
+                           std::string_view CaminhoArquivo, bool UsaEncoding,
+                           std::string_view StrEncoding) const;
+    // True when the file exists and someone holds it (a lock, or no read-write access).
+    bool ValidarArquivoAberto(std::string_view CaminhoArquivo) const;
+    // Whether the file existed; deleted afterwards when asked. Errors wrapped with event
+    // "ValidarArquivoExiste".
+    bool ValidarArquivoExiste(std::string_view NomeCompleto, bool ApagarArquivoExiste) const;
+    // Whether the folder part of the resolved path exists (the last component is dropped
+    // unless the path ends with a delimiter).
+    bool ValidarDiretorio(std::string_view CaminhoDiretorio) const;
+    // Plays a wave file in the background when the machine has a sound card and a player;
+    // otherwise, or when the file is missing, does nothing.
+    void ReproduzirArquivoSom(std::string_view CaminhoSom) const;
+
+    // A ZIP archive of the listed files, in list order, each stored under its file-name part.
+    // A file that cannot be read fails the call; the archive keeps the entries before it.
+    void CompactarArquivos(std::string_view NomeArquivoZip,
+                           const std::vector<std::string>& ListaCaminhoArquivos) const;
+    // Copies the content of a file that nobody else holds. The copy is written beside the
+    // destination and renamed into place only when complete, so a failed copy never leaves
+    // a destination that looks whole.
+    void CopiarArquivo(std::string_view ArquivoOrigem, std::string_view ArquivoDestino) const;
+
+private:
+    TAvisoArquivo FAviso;
+};
+
+}  // namespace qv
