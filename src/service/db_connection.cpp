@@ -1,0 +1,46 @@
+#include "service/db_connection.h"
+
+#include "service/parametros.h"
+
+namespace qv {
+
+namespace {
+std::string Trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t");
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
+}
+}  // namespace
+
+TDBConnection::TDBConnection() : FOwned(std::make_unique<TSQLConnection>()) {
+    FConnection = FOwned.get();
+    ConfigurarConnection();
+}
+
+TDBConnection::~TDBConnection() { FConnection = nullptr; }
+
+void TDBConnection::ConfigurarConnection() {
+    TParametros parametros;
+    FConnection->ConnectionName = "Firebird";
+    FConnection->DriverName = "Firebird";
+    // What the service relies on: dialect 3, ISO 8859-1 text, read-committed transactions
+    // that wait on locks, commits that end the transaction, whole blobs, exact decimals and
+    // rows fetched on demand. The access layer always works this way; the entries record it.
+    FConnection->Params = {
+        "DataBase=" + Trim(parametros.PathDb()),
+        "User_Name=" + Trim(parametros.UserDb()),
+        "Password=" + Trim(parametros.PassDb()),
+        "SQLDialect=3",
+        "TransIsolation=ReadCommitted",
+        "WaitOnLocks=True",
+        "CommitRetain=False",
+        "BlobSize=-1",
+        "EnableBCD=True",
+        "FetchAll=False",
+        "CharSet=ISO8859_1",
+    };
+    FConnection->LoginPrompt = false;
+    FConnection->Open();
+}
+
+}  // namespace qv
