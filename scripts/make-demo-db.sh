@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Builds the demo database (default demo/quorvane.fdb): the ERP schema of sql/schema.sql,
+# small ERP tables with a few rows (demo/erp_demo.sql), the autonomous programs of
+# demo/programas/ and their schedule rows (demo/agenda.sql). Uses isql's embedded engine,
+# so no Firebird server is needed. Refuses to overwrite an existing file.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${1:-$root/demo/quorvane.fdb}
+case "$out" in /*) ;; *) out="$PWD/$out" ;; esac
+if [ -e "$out" ]; then
+  echo "O arquivo $out já existe; apague-o para recriar o banco de demonstração." >&2
+  exit 1
+fi
+mkdir -p "$(dirname "$out")"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# key | code | description | status | source file
+programs=(
+  "1|001|Sinal de vida|A|001_sinal_de_vida.pas"
+  "2|002|Remessa de cobrança|A|002_remessa_cobranca.pas"
+  "3|003|Importação de preços|A|003_importa_precos.pas"
+  "4|004|Resumo diário de vendas|A|004_resumo_vendas.pas"
+  "5|005|Arquivamento de XML de NF-e|A|005_arquiva_xml.pas"
+  "6|006|Programa desativado|I|001_sinal_de_vida.pas"
+)
+
+{
+  echo "SET NAMES UTF8;"
+  echo "SET SQL DIALECT 3;"
+  echo "CREATE DATABASE '$out' USER 'SYSDBA' PASSWORD 'masterkey' PAGE_SIZE 8192 DEFAULT CHARACTER SET ISO8859_1;"
+  echo "INPUT '$root/sql/schema.sql';"
+  echo "INPUT '$root/demo/erp_demo.sql';"
+  for p in "${programs[@]}"; do
+    IFS='|' read -r pk cd ds st file <<<"$p"
+    # The source goes in as one SQL string literal: quotes doubled.
+    src=$(sed "s/'/''/g" "$root/demo/programas/$file")
+    printf "INSERT INTO QOR_PONTOENTRADA (PKPONTOENTRADA, CDPONTOENTRADA, DSPONTOENTRADA, CODIGO_FONTE, TPPONTOENTRADA, STATUS, CDEMPRESA, CDEMPRESA_FISICA) VALUES (%s, '%s', '%s', '%s', 1, '%s', 1, 1);\n" \
+      "$pk" "$cd" "$ds" "$src" "$st"
+  done
+  echo "COMMIT;"
+  echo "INPUT '$root/demo/agenda.sql';"
+} >"$work/build.sql"
+
+if ! isql-fb -q -b -m -i "$work/build.sql" >"$work/out.txt" 2>&1; then
+  cat "$work/out.txt" >&2
+  rm -f "$out"
+  exit 1
+fi
+echo "Banco de demonstração criado: $out"
