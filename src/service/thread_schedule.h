@@ -2,19 +2,31 @@
 // The schedule thread: one pass every 5 seconds; every reload interval it reloads the tasks
 // from the database; on every pass it starts the due tasks. Asked to stop, it waits for the
 // programs still running and ends with "Aplicação finalizada".
+//
+// The tasks are shared with the termination handler of the executor threads, which runs on
+// the main thread: a pass and the handler each hold FTarefas, so they never touch the same
+// task at once. The shutdown waits for executor threads without holding it.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
+#include "service/arquivo_memoria.h"
 #include "service/log.h"
 #include "service/parametros.h"
+#include "service/task_time.h"
 #include "service/thread_generic.h"
 
 namespace qv {
 
 class TScheduleThread : public TGenericThread {
 public:
+    // Creates the executor thread for a task, suspended; the schedule thread attaches its
+    // termination handler and starts it. The thread frees itself when it ends.
+    using TFabricaExecutor = std::function<TGenericThread*(TTaskTime&)>;
+
     // Validates the command line (raises EParametros, which has printed the usage text) and
     // opens the log. Start() runs the loop.
     explicit TScheduleThread(FILE* saida = stdout);
@@ -23,9 +35,10 @@ public:
 
     const TParametros& Parametros() const { return *FParametros; }
     TLog& Log() { return *FLog; }
+    void SetFabricaExecutor(TFabricaExecutor fabrica) { fabrica_executor_ = std::move(fabrica); }
 
     // Milliseconds between passes: 5000, or the value of the environment variable
-    // QUORVANE_PASS_MS (meant for tests only) when it holds a positive integer.
+    // QUORVANE_PASS_MS (meant for tests only) when it holds an integer from 1 to 3600000.
     static int IntervaloPassagemMs();
 
 protected:
@@ -34,20 +47,33 @@ protected:
     // One pass: the reload when the counter has reached the reload interval, then the due
     // checks. Errors are logged here and end the pass only.
     void ExecutarPassagem(int64_t& passagens);
+    // Brings FLista and FListaPendentes in line with the database.
     virtual void CarregarTasks();
-    virtual void VerificarExecucoes();
-    virtual void FinalizarTasks();
+    void Recarregar();
+    void VerificarExecucoes();
+    void ExecutarPA(TTaskTime& task);
+    // Waits for the task's executor thread, if any, then frees the task.
+    void FinalizarPA(TTaskTime* task);
+    void OnTerminateThreadTask(TGenericThread& sender);
 
     void LogarExcecao(std::exception_ptr erro);
     void Escrever(TTipoLog tipo, const std::string& mensagem);
 
+    std::vector<TTaskTime*> FLista;           // active tasks, freed explicitly
+    std::vector<TTaskTime*> FListaPendentes;  // tasks of vanished programs still running
     std::unique_ptr<TParametros> FParametros;
     std::unique_ptr<TLog> FLog;
-    // Held by a pass and by the executor-termination handler, which share the tasks.
+    std::shared_ptr<TArquivoMemoria> FMemoria;
     std::mutex FTarefas;
 
 private:
     int intervalo_ms_;
+    TFabricaExecutor fabrica_executor_;
+    // Ends of every executor started; the shutdown waits for all of them.
+    std::vector<std::shared_ptr<const TThreadCompletion>> executores_;
 };
+
+// " <Mes> <Dia> <DiaSemana> <Hora> <Minuto>, Próx exec: <date and time>" of a periodic task.
+std::string TextoProximaExecucao(const TTaskTime& task);
 
 }  // namespace qv
