@@ -212,9 +212,9 @@ void TClientDataSet::RefreshCurrent() {
         bof_ = eof_ = true;
         return;
     }
-    if (cur_row_ >= 0 && !(pos_ < static_cast<int64_t>(rows.size()) && rows[pos_] == cur_row_)) {
-        auto it = std::find(rows.begin(), rows.end(), static_cast<uint32_t>(cur_row_));
-        if (it != rows.end()) pos_ = it - rows.begin();
+    if (cur_row_ >= 0) {
+        int64_t at = FindInView(cur_row_);
+        if (at >= 0) pos_ = at;
     }
     if (pos_ >= static_cast<int64_t>(rows.size())) pos_ = static_cast<int64_t>(rows.size()) - 1;
     if (pos_ < 0) pos_ = 0;
@@ -727,21 +727,30 @@ TBookmark TClientDataSet::GetBookmark() {
     return cur_row_;
 }
 
-bool TClientDataSet::BookmarkValid(TBookmark bookmark) {
-    if (!active_ || bookmark < 0) return false;
-    Sync();
+int64_t TClientDataSet::FindInView(int64_t row) const {
+    if (row < 0) return -1;
     const std::vector<uint32_t>& rows = Rows();
-    return std::find(rows.begin(), rows.end(), static_cast<uint32_t>(bookmark)) != rows.end();
+    const int64_t n = static_cast<int64_t>(rows.size());
+    // Walks over records usually go to a neighbour of the current one.
+    for (int64_t p = pos_ - 1; p <= pos_ + 1; ++p)
+        if (p >= 0 && p < n && rows[p] == row) return p;
+    auto it = std::find(rows.begin(), rows.end(), static_cast<uint32_t>(row));
+    return it == rows.end() ? -1 : it - rows.begin();
+}
+
+bool TClientDataSet::BookmarkValid(TBookmark bookmark) {
+    if (!active_) return false;
+    Sync();
+    return FindInView(bookmark) >= 0;
 }
 
 void TClientDataSet::GotoBookmark(TBookmark bookmark) {
     CheckActive();
     CheckBrowseMode();
     Sync();
-    const std::vector<uint32_t>& rows = Rows();
-    auto it = bookmark < 0 ? rows.end() : std::find(rows.begin(), rows.end(), static_cast<uint32_t>(bookmark));
-    if (it == rows.end()) throw EDatabaseError("Registro não encontrado");
-    SetPos(it - rows.begin());
+    int64_t at = FindInView(bookmark);
+    if (at < 0) throw EDatabaseError("Registro não encontrado");
+    SetPos(at);
     bof_ = eof_ = false;
 }
 

@@ -174,6 +174,7 @@ private:
     bool ViewIsNatural() const { return !filter_ && keys_.empty(); }
     const std::vector<uint32_t>& Rows() const { return ViewIsNatural() ? store_->order : view_; }
     void SetPos(int64_t pos);
+    int64_t FindInView(int64_t row) const;  // position of a record in the view, -1 if absent
     void RefreshCurrent();
     void BuildFields();
     void ApplyIndex();
