@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "service/help.h"
+#include "support/firebird_db.h"
 #include "support/temp_dir.h"
 
 namespace qv {
@@ -109,6 +110,42 @@ TEST_F(ServiceProcess, QuitSignalIsIgnored) {
     kill(pid, SIGTERM);
     EXPECT_EQ(Aguardar(pid), 0);
     EXPECT_TRUE(EsperarTexto("Aplicação finalizada"));
+}
+
+// Against an embedded database: one reload (interval 0), the report of each new task and the
+// start of the due one.
+TEST_F(ServiceProcess, LoadsReportsAndStartsDuePrograms) {
+    test::FirebirdDb db;
+    db.Isql(
+        "INSERT INTO QOR_PONTOENTRADA (PKPONTOENTRADA, CDPONTOENTRADA, DSPONTOENTRADA, "
+        "CODIGO_FONTE, TPPONTOENTRADA, STATUS) VALUES (1, '010', 'Envio diário', 'begin end.', "
+        "1, 'A');\n"
+        "INSERT INTO QOR_PONTOENTRADA VALUES (5, '050', 'Backup', 'begin end.', 1, 'A', NULL, "
+        "NULL, NULL);\n"
+        "INSERT INTO QOR_PONTOENTRADA_AGENDA (PKPONTOENTRADA_AGENDA, FKPONTOENTRADA, TIPO, "
+        "STATUS) VALUES (11, 1, 0, 'A');\n"
+        "INSERT INTO QOR_PONTOENTRADA_AGENDA (PKPONTOENTRADA_AGENDA, FKPONTOENTRADA, TIPO, "
+        "HORA, MINUTO, STATUS) VALUES (51, 5, 1, '0', '15', 'A');\n");
+    pid_t pid = Iniciar({"-pathdb", db.path(), "-userdb", test::FirebirdDb::user(), "-passdb",
+                         test::FirebirdDb::password(), "-reloadtime", "0", "-logfile",
+                         "servico.log"});
+    ASSERT_TRUE(EsperarTexto("Iniciado PA: 010 - Envio diário"));
+    std::this_thread::sleep_for(500ms);  // about ten more passes
+    kill(pid, SIGTERM);
+    ASSERT_EQ(Aguardar(pid), 0);
+    const std::string log = test::ReadFile(dir_.file("servico.log"));
+    auto conta = [&](const std::string& texto) {
+        size_t n = 0;
+        for (size_t p = log.find(texto); p != std::string::npos; p = log.find(texto, p + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(conta("| Info | Conectado no servidor e carregado 2 PA\r\n"), 1u) << log;
+    EXPECT_EQ(conta("| Info | PA 1: 010 - Envio diário\r\n"), 1u);
+    EXPECT_EQ(conta("| Info | PA 2: 050 - Backup Config exec: * * * 0 15, Próx exec: "), 1u);
+    EXPECT_EQ(conta("| Info | Iniciado PA: 010 - Envio diário\r\n"), 1u);
+    EXPECT_TRUE(log.ends_with("| Info | Aplicação finalizada\r\n"));
+    // The due calendar row was remembered.
+    EXPECT_EQ(test::ReadFile(dir_.file("quorvaneservice.mem")).rfind("11=", 0), 0u);
 }
 
 }  // namespace
