@@ -1,0 +1,465 @@
+#include "script/call_nodes.h"
+
+#include <algorithm>
+
+namespace qv::script {
+
+namespace {
+
+struct CharTable {
+    StrRep* reps[128];
+    CharTable() {
+        for (int i = 0; i < 128; ++i) {
+            reps[i] = new StrRep(std::string(1, static_cast<char>(i)));
+            reps[i]->ascii = 1;
+        }
+    }
+    ~CharTable() {
+        for (auto* r : reps)
+            if (--r->rc == 0) delete r;
+    }
+};
+
+ObjRef* ObjectOf(const Value& v, const std::string& member) {
+    const Value& r = v.kind() == VK::Ref ? *v.p() : v;
+    ObjRef* o = r.kind() == VK::Obj ? r.o() : nullptr;
+    CheckObject(o, member);
+    return o;
+}
+
+// Evaluates the arguments into `vals` (var arguments as references).
+struct ArgBuffer {
+    Value small[6];
+    std::vector<Value> big;
+    Value* data;
+    ArgBuffer(std::vector<ExprP>& args, Frame& f) {
+        size_t n = args.size();
+        if (n > 6) { big.resize(n); data = big.data(); }
+        else data = small;
+        for (size_t i = 0; i < n; ++i) data[i] = args[i]->Eval(f);
+    }
+};
+
+}  // namespace
+
+Value CharValue(char32_t c) {
+    if (c < 128) {
+        thread_local CharTable table;
+        return Value::Str(table.reps[c]);
+    }
+    return Value::Char(c);
+}
+
+void CheckObject(ObjRef* o, const std::string& member) {
+    if (!o) throw EAccessViolation("Objeto não atribuído (nil) ao acessar '" + member + "'");
+    if (o->freed) throw EAccessViolation("Objeto já liberado ao acessar '" + member + "'");
+}
+
+// ---- calls ---------------------------------------------------------------------------------
+
+Value ScriptCallExpr::Eval(Frame& f) {
+    Exec& x = *f.x;
+    if (x.depth >= Exec::kMaxDepth)
+        throw EScriptRuntime("Estouro de pilha: chamadas aninhadas demais (recursão sem fim?) em '" + fn->sig.name + "'");
+    size_t n = static_cast<size_t>(fn->nslots);
+    if (x.sp + n > Exec::kStackSlots)
+        throw EScriptRuntime("Estouro de pilha: variáveis locais demais em '" + fn->sig.name + "'");
+    Value* base = x.stack + x.sp;
+    x.sp += n;
+    x.depth++;
+    struct Guard {
+        Exec& x; Value* base; size_t n;
+        ~Guard() {
+            for (size_t i = 0; i < n; ++i) base[i] = Value();
+            x.sp -= n;
+            x.depth--;
+        }
+    } guard{x, base, n};
+    size_t nargs = args.size();
+    for (size_t i = 0; i < nargs; ++i) base[i] = args[i]->Eval(f);
+    for (size_t i = nargs; i < n; ++i) base[i] = ZeroValue(fn->slotTypes[i]);
+    Frame* up = &f;
+    for (int i = 0; i < hops; ++i) up = up->up;
+    Frame nf{base, fn->level > 1 ? up : nullptr, &x};
+    int line = x.line, col = x.col;
+    fn->body->Run(nf);
+    x.line = line;
+    x.col = col;
+    if (fn->resultSlot < 0) return Value();
+    return std::move(base[fn->resultSlot]);
+}
+
+Value CallNativeWith(const MethodDecl& m, ObjRef* self, const ClassDecl* cls, Value* args,
+                     size_t n, Exec& x) {
+    CallContext ctx{x, self, cls, m.sig.name};
+    Value r = m.fn(ctx, args, static_cast<int>(n));
+    if (!m.sig.result) return Value();
+    return ConvertTo(r, m.sig.result, x);
+}
+
+Value NativeCallExpr::Eval(Frame& f) {
+    ObjRef* o = nullptr;
+    const ClassDecl* cls = nullptr;
+    if (self) {
+        o = ObjectOf(self->Eval(f), m->sig.name);
+        cls = o->cls;
+    }
+    ArgBuffer buf(args, f);
+    return CallNativeWith(*m, o, cls, buf.data, args.size(), *f.x);
+}
+
+Value ConstructExpr::Eval(Frame& f) {
+    Exec& x = *f.x;
+    ArgBuffer buf(args, f);
+    if (cls->host) {
+        // a class of the host: its constructor returns the new object's handle
+        if (!ctor || !ctor->fn)
+            throw EScriptRuntime("A classe '" + cls->name + "' não pode ser criada pelo script");
+        CallContext ctx{x, nullptr, cls, ctor->sig.name};
+        Value r = ctor->fn(ctx, buf.data, static_cast<int>(args.size()));
+        uint64_t h = r.AsHandle();
+        if (!h) return Value::Nil();
+        return Value::Obj(x.FromHandle(cls, h, true));
+    }
+    ObjRef* o = x.NewNative(cls);
+    if (ctor && ctor->fn) {
+        CallContext ctx{x, o, cls, ctor->sig.name};
+        ctor->fn(ctx, buf.data, static_cast<int>(args.size()));
+    }
+    return Value::Obj(o);
+}
+
+Value PropGetExpr::Eval(Frame& f) {
+    ObjRef* o = ObjectOf(self->Eval(f), prop->name);
+    if (!prop->get) throw EScriptRuntime("A propriedade '" + prop->name + "' é somente escrita");
+    ArgBuffer buf(index, f);
+    CallContext ctx{*f.x, o, o->cls, prop->name};
+    return ConvertTo(prop->get(ctx, buf.data, static_cast<int>(index.size())), prop->type, *f.x);
+}
+
+Flow PropSetStmt::Run(Frame& f) {
+    Mark(this, *f.x);
+    ObjRef* o = ObjectOf(self->Eval(f), prop->name);
+    if (!prop->set) throw EScriptRuntime("A propriedade '" + prop->name + "' é somente leitura");
+    std::vector<Value> vals;
+    vals.reserve(index.size() + 1);
+    for (auto& e : index) vals.push_back(e->Eval(f));
+    vals.push_back(value->Eval(f));
+    CallContext ctx{*f.x, o, o->cls, prop->name};
+    prop->set(ctx, vals.data(), static_cast<int>(vals.size()));
+    return Flow::Normal;
+}
+
+// ---- arrays and strings --------------------------------------------------------------------
+
+namespace {
+[[noreturn]] void OutOfRange(int64_t i) {
+    throw ERangeError("Índice fora dos limites: " + std::to_string(i));
+}
+}  // namespace
+
+Value* IndexExpr::Ref(Frame& f) {
+    Value* a = arr->Ref(f);
+    if (a->kind() == VK::Ref) a = a->p();
+    if (a->kind() != VK::Arr) OutOfRange(idx->EvalInt(f));
+    int64_t i = idx->EvalInt(f);
+    ArrRep* r = valueArray ? a->MutableArr() : a->a();
+    int64_t k = i - r->low;
+    if (k < 0 || k >= static_cast<int64_t>(r->items.size())) OutOfRange(i);
+    return &r->items[static_cast<size_t>(k)];
+}
+
+Value IndexExpr::Eval(Frame& f) {
+    if (arr->Addressable()) return *Ref(f);
+    Value a = arr->Eval(f);
+    int64_t i = idx->EvalInt(f);
+    if (a.kind() != VK::Arr) OutOfRange(i);
+    int64_t k = i - a.a()->low;
+    if (k < 0 || k >= static_cast<int64_t>(a.a()->items.size())) OutOfRange(i);
+    return a.a()->items[static_cast<size_t>(k)];
+}
+
+int64_t IndexExpr::EvalInt(Frame& f) {
+    if (arr->Addressable() && !valueArray) {
+        Value* v = Ref(f);
+        return v->kind() == VK::Int ? v->i() : v->AsInt();
+    }
+    return Eval(f).AsInt();
+}
+
+double IndexExpr::EvalFloat(Frame& f) {
+    if (arr->Addressable() && !valueArray) {
+        Value* v = Ref(f);
+        return v->kind() == VK::Float ? v->d() : v->AsFloat();
+    }
+    return Eval(f).AsFloat();
+}
+
+Value StrIndexExpr::Eval(Frame& f) {
+    Value s = str->Eval(f);
+    int64_t i = idx->EvalInt(f);
+    if (s.kind() != VK::Str || i < 1 || i > s.s()->Length())
+        throw ERangeError("Índice fora dos limites do texto: " + std::to_string(i));
+    return CharValue(s.s()->At(i));
+}
+
+Flow StrCharSetStmt::Run(Frame& f) {
+    Mark(this, *f.x);
+    Value c = value->Eval(f);
+    int64_t i = idx->EvalInt(f);
+    Value* p = str->Ref(f);
+    if (p->kind() == VK::Ref) p = p->p();
+    if (p->kind() != VK::Str || i < 1 || i > p->s()->Length())
+        throw ERangeError("Índice fora dos limites do texto: " + std::to_string(i));
+    StrRep* r = p->MutableStr();
+    std::string_view cs = c.StrView();
+    if (r->IsAscii() && cs.size() == 1 && static_cast<unsigned char>(cs[0]) < 0x80) {
+        r->s[static_cast<size_t>(i - 1)] = cs[0];
+        return Flow::Normal;
+    }
+    std::u32string w = r->Wide();
+    size_t pos = 0;
+    w[static_cast<size_t>(i - 1)] = cs.empty() ? U'\0' : NextCodePoint(cs, pos);
+    std::string out;
+    for (char32_t ch : w) AppendUtf8(out, ch);
+    r->s = std::move(out);
+    r->Changed();
+    return Flow::Normal;
+}
+
+Value ArrayCtorExpr::Eval(Frame& f) {
+    auto* r = new ArrRep;
+    r->items.reserve(items.size());
+    for (auto& e : items) r->items.push_back(e->Eval(f));
+    return Value::Arr(r);
+}
+
+bool InSetExpr::EvalBool(Frame& f) {
+    auto ord = [&](Expr* e) -> int64_t {
+        if (!textual) return e->EvalInt(f);
+        Value v = e->Eval(f);
+        if (v.kind() == VK::Str) return v.s()->Length() ? v.s()->At(1) : 0;
+        return v.AsInt();
+    };
+    int64_t v = ord(elem.get());
+    for (auto& it : items) {
+        int64_t lo = ord(it.lo.get());
+        if (!it.hi) { if (v == lo) return true; continue; }
+        if (v >= lo && v <= ord(it.hi.get())) return true;
+    }
+    return false;
+}
+
+bool IsExpr::EvalBool(Frame& f) {
+    Value v = obj->Eval(f);
+    if (v.kind() != VK::Obj || !v.o() || v.o()->freed) return false;
+    return v.o()->cls->InheritsFrom(cls);
+}
+
+Value AsExpr::Eval(Frame& f) {
+    Value v = obj->Eval(f);
+    if (v.kind() != VK::Obj || !v.o()) return Value::Nil();
+    if (!v.o()->cls->InheritsFrom(cls))
+        throw EInvalidCast("Conversão de tipo inválida: " + v.o()->cls->name + " não é " + cls->name);
+    return v;
+}
+
+// ---- exceptions ----------------------------------------------------------------------------
+
+Flow TryExceptStmt::Run(Frame& f) {
+    Exec& x = *f.x;
+    size_t sp = x.sp;
+    int depth = x.depth;
+    size_t handling = x.handling.size();
+    std::exception_ptr err;
+    ObjRef* obj = nullptr;
+    try {
+        return body->Run(f);
+    } catch (ScriptError& e) {
+        err = std::current_exception();
+        obj = e.object();
+        if (!obj) obj = x.NewException(e.ClassName(), e.what(), err);
+    } catch (std::exception& e) {
+        err = std::current_exception();
+        obj = x.ExceptionFor(e, err);
+    }
+    x.sp = sp;
+    x.depth = depth;
+    x.handling.resize(handling);
+    struct Pop {
+        Exec& x;
+        ~Pop() { x.handling.pop_back(); }
+    };
+    x.handling.push_back(err);
+    Pop pop{x};
+    if (bare) return els ? els->Run(f) : Flow::Normal;
+    for (auto& h : handlers) {
+        if (!obj->cls->InheritsFrom(h.cls)) continue;
+        if (h.slot >= 0) {
+            Value* p = h.where == Where::Global ? &x.globals[h.slot] : &f.v[h.slot];
+            *p = Value::Obj(obj);
+        }
+        return h.body ? h.body->Run(f) : Flow::Normal;
+    }
+    if (els) return els->Run(f);
+    std::rethrow_exception(err);
+}
+
+Flow TryFinallyStmt::Run(Frame& f) {
+    Flow fl;
+    try {
+        fl = body->Run(f);
+    } catch (...) {
+        Flow inner = fin->Run(f);
+        (void)inner;
+        throw;
+    }
+    Flow ff = fin->Run(f);
+    return ff != Flow::Normal ? ff : fl;
+}
+
+Flow RaiseStmt::Run(Frame& f) {
+    Exec& x = *f.x;
+    Mark(this, x);
+    if (!obj) {
+        if (x.handling.empty()) throw EScriptRuntime("'raise' sem exceção fora de um bloco except");
+        std::rethrow_exception(x.handling.back());
+    }
+    Value v = obj->Eval(f);
+    ObjRef* o = v.kind() == VK::Obj ? v.o() : nullptr;
+    CheckObject(o, "raise");
+    auto* data = dynamic_cast<ExceptionData*>(o->native.get());
+    if (!data) throw EInvalidCast("Só objetos de exceção podem ser levantados");
+    if (data->origin) std::rethrow_exception(data->origin);
+    ScriptError err(o, data->message, o->cls->name, nullptr);
+    err.line = line;
+    err.col = col;
+    throw err;
+}
+
+// ---- intrinsics ----------------------------------------------------------------------------
+
+Value IncExpr::Eval(Frame& f) {
+    Value* p = target->Ref(f);
+    if (p->kind() == VK::Ref) p = p->p();
+    int64_t d = delta ? delta->EvalInt(f) : 1;
+    if (dec) d = -d;
+    switch (p->kind()) {
+        case VK::Int: p->i() += d; break;
+        case VK::Float: *p = Value::Float(p->d() + static_cast<double>(d)); break;
+        case VK::Str: {
+            char32_t c = p->s()->Length() ? p->s()->At(1) : 0;
+            *p = CharValue(static_cast<char32_t>(static_cast<int64_t>(c) + d));
+            break;
+        }
+        default: *p = Value::Int(p->AsInt() + d); break;
+    }
+    return Value();
+}
+
+namespace {
+void Resize(Value* p, const Type* t, const std::vector<int64_t>& sizes, size_t level) {
+    int64_t n = sizes[level];
+    if (n < 0) n = 0;
+    if (n > 100000000) throw ERangeError("Tamanho de array grande demais: " + std::to_string(n));
+    if (p->kind() != VK::Arr) *p = Value::Arr(new ArrRep);
+    ArrRep* r = p->MutableArr();
+    size_t old = r->items.size();
+    r->items.resize(static_cast<size_t>(n));
+    for (size_t i = old; i < r->items.size(); ++i) r->items[i] = ZeroValue(t->elem);
+    if (level + 1 < sizes.size() && t->elem && t->elem->k == TK::DArr)
+        for (auto& item : r->items) Resize(&item, t->elem, sizes, level + 1);
+}
+}  // namespace
+
+Value SetLengthExpr::Eval(Frame& f) {
+    Value* p = target->Ref(f);
+    if (p->kind() == VK::Ref) p = p->p();
+    std::vector<int64_t> n;
+    for (auto& e : sizes) n.push_back(e->EvalInt(f));
+    if (target->type->k == TK::DArr) {
+        Resize(p, target->type, n, 0);
+        return Value();
+    }
+    // strings
+    int64_t len = n[0] < 0 ? 0 : n[0];
+    if (len > 1000000000) throw ERangeError("Tamanho de texto grande demais");
+    if (p->kind() != VK::Str) *p = Value::Str(std::string());
+    StrRep* r = p->MutableStr();
+    if (r->IsAscii()) {
+        r->s.resize(static_cast<size_t>(len), ' ');
+        r->ascii = 1;
+    } else {
+        std::u32string w = r->Wide();
+        w.resize(static_cast<size_t>(len), U' ');
+        std::string out;
+        for (char32_t c : w) AppendUtf8(out, c);
+        r->s = std::move(out);
+        r->Changed();
+    }
+    return Value();
+}
+
+Value WriteExpr::Eval(Frame& f) {
+    std::string out;
+    for (auto& a : args) {
+        Value v = a->Eval(f);
+        if (v.kind() == VK::Int && a->type->k == TK::Char) out += CharValue(static_cast<char32_t>(v.i())).AsString();
+        else if (v.kind() == VK::Obj) out += v.o() ? "(" + v.o()->cls->name + ")" : "nil";
+        else out += v.AsString();
+    }
+    if (newline) out += '\n';
+    if (f.x->write) f.x->write(out);
+    return Value();
+}
+
+Value FreeAndNilExpr::Eval(Frame& f) {
+    Value* p = target->Ref(f);
+    if (p->kind() == VK::Ref) p = p->p();
+    if (p->kind() == VK::Obj && p->o()) f.x->Free(p->o());
+    *p = Value::Nil();
+    return Value();
+}
+
+int64_t LengthExpr::EvalInt(Frame& f) {
+    Value v = e->Eval(f);
+    if (v.kind() == VK::Ref) v = *v.p();
+    if (v.kind() == VK::Str) return v.s()->Length();
+    if (v.kind() == VK::Arr) return static_cast<int64_t>(v.a()->items.size());
+    if (v.kind() == VK::Empty) return 0;
+    Value s = Value::Str(v.AsString());
+    return s.s()->Length();
+}
+
+int64_t OrdExpr::EvalInt(Frame& f) {
+    Value v = e->Eval(f);
+    if (v.kind() == VK::Str) return v.s()->Length() ? v.s()->At(1) : 0;
+    if (v.kind() == VK::Bool) return v.b() ? 1 : 0;
+    return v.AsInt();
+}
+
+Value ChrExpr::Eval(Frame& f) {
+    int64_t c = e->EvalInt(f);
+    if (c < 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+    return CharValue(static_cast<char32_t>(c));
+}
+
+int64_t HighLowExpr::EvalInt(Frame& f) {
+    Value v = e->Eval(f);
+    if (v.kind() == VK::Ref) v = *v.p();
+    if (e->type->k == TK::SArr) return high ? e->type->hi : e->type->lo;
+    if (v.kind() == VK::Arr) return high ? static_cast<int64_t>(v.a()->items.size()) - 1 : 0;
+    if (v.kind() == VK::Str) return high ? v.s()->Length() : 1;
+    if (e->type->k == TK::Str) return high ? 0 : 1;
+    return high ? -1 : 0;
+}
+
+bool AssignedExpr::EvalBool(Frame& f) {
+    Value v = e->Eval(f);
+    if (v.kind() == VK::Ref) v = *v.p();
+    if (v.kind() == VK::Obj) return v.o() != nullptr;
+    if (v.kind() == VK::Arr) return !v.a()->items.empty();
+    return !(v.IsEmpty() || v.IsNull()) && v.AsHandle() != 0;
+}
+
+}  // namespace qv::script

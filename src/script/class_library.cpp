@@ -1,0 +1,197 @@
+// TObject, the exception classes and the string lists of the standard library.
+#include "platform/encoding.h"
+#include "script/exec.h"
+#include "script/string_list.h"
+#include "script/unit.h"
+
+namespace qv::script {
+
+std::string FormatText(const std::string& fmt, const Value& args);
+
+namespace {
+
+const Value& D(const Value& v) { return v.kind() == VK::Ref ? *v.p() : v; }
+std::string S(Value* a, int i) { return D(a[i]).AsString(); }
+int I(Value* a, int i) { return static_cast<int>(D(a[i]).AsInt()); }
+
+TStringList& SL(CallContext& c) { return NativeOf<TStringList>(c.self); }
+ExceptionData& EX(CallContext& c) { return NativeOf<ExceptionData>(c.self); }
+
+char32_t FirstChar(const std::string& s) {
+    size_t p = 0;
+    return s.empty() ? 0 : NextCodePoint(s, p);
+}
+
+}  // namespace
+
+void RegisterClassLibrary(Unit& u) {
+    ClassDecl& obj = u.AddClass("TObject", "");
+    u.AddMethod(obj, "constructor Create", nullptr);
+    u.AddMethod(obj, "procedure Free", [](CallContext& c, Value*, int) {
+        c.exec.Free(c.self);
+        return Value();
+    });
+    u.AddMethod(obj, "function ClassName: string", [](CallContext& c, Value*, int) {
+        if (auto* e = dynamic_cast<ExceptionData*>(c.self->native.get()))
+            if (!e->className.empty()) return Value::Str(e->className);
+        return Value::Str(c.self->cls->name);
+    });
+    u.AddClass("TPersistent", "TObject");
+    u.AddClass("TComponent", "TPersistent");
+
+    ClassDecl& exc = u.AddClass("Exception", "TObject");
+    exc.factory = [] { return std::make_unique<ExceptionData>(); };
+    u.AddMethod(exc, "constructor Create(const Msg: string)", [](CallContext& c, Value* a, int) {
+        auto& e = EX(c);
+        e.message = S(a, 0);
+        e.className = c.cls->name;
+        return Value();
+    });
+    u.AddMethod(exc, "constructor CreateFmt(const Msg: string; const Args: array of const)",
+                [](CallContext& c, Value* a, int) {
+                    auto& e = EX(c);
+                    e.message = FormatText(S(a, 0), D(a[1]));
+                    e.className = c.cls->name;
+                    return Value();
+                });
+    u.AddProperty(exc, "Message: string",
+                  [](CallContext& c, Value*, int) { return Value::Str(EX(c).message); },
+                  [](CallContext& c, Value* a, int n) { EX(c).message = S(a, n - 1); return Value(); });
+    for (const char* name : {"EConvertError", "EDatabaseError", "ERangeError", "EDivByZero", "EAccessViolation",
+                             "EInvalidCast", "EStringListError", "EAbort", "EInOutError", "EEncodingError",
+                             "EScriptRuntime", "EVariantError", "EListError", "EStreamError", "EMathError",
+                             "EInvalidOperation", "EIntOverflow", "EZeroDivide", "EOverflow"})
+        u.AddClass(name, "Exception");
+
+    ClassDecl& strs = u.AddClass("TStrings", "TPersistent");
+    strs.factory = [] { return std::make_unique<TStringList>(); };
+    u.AddEnum("TDuplicates", {"dupIgnore", "dupAccept", "dupError"});
+    u.AddMethod(strs, "function Add(const S: string): Integer",
+                [](CallContext& c, Value* a, int) { return Value::Int(SL(c).Add(S(a, 0))); });
+    u.AddMethod(strs, "procedure Append(const S: string)",
+                [](CallContext& c, Value* a, int) { SL(c).Add(S(a, 0)); return Value(); });
+    u.AddMethod(strs, "procedure AddStrings(Strings: TStrings)", [](CallContext& c, Value* a, int) {
+        auto& src = NativeOf<TStringList>(D(a[0]).o());
+        auto copy = src.items;
+        for (auto& s : copy) SL(c).Add(s);
+        return Value();
+    });
+    u.AddMethod(strs, "procedure Assign(Source: TStrings)", [](CallContext& c, Value* a, int) {
+        auto& src = NativeOf<TStringList>(D(a[0]).o());
+        auto copy = src.items;
+        SL(c).items.clear();
+        for (auto& s : copy) SL(c).Add(s);
+        return Value();
+    });
+    u.AddMethod(strs, "procedure Insert(Index: Integer; const S: string)",
+                [](CallContext& c, Value* a, int) { SL(c).Insert(I(a, 0), S(a, 1)); return Value(); });
+    u.AddMethod(strs, "procedure Delete(Index: Integer)",
+                [](CallContext& c, Value* a, int) { SL(c).Delete(I(a, 0)); return Value(); });
+    u.AddMethod(strs, "procedure Clear", [](CallContext& c, Value*, int) { SL(c).items.clear(); return Value(); });
+    u.AddMethod(strs, "procedure Exchange(Index1, Index2: Integer)", [](CallContext& c, Value* a, int) {
+        auto& l = SL(c);
+        l.Get(I(a, 0));
+        l.Get(I(a, 1));
+        std::swap(l.items[static_cast<size_t>(I(a, 0))], l.items[static_cast<size_t>(I(a, 1))]);
+        return Value();
+    });
+    u.AddMethod(strs, "function IndexOf(const S: string): Integer",
+                [](CallContext& c, Value* a, int) { return Value::Int(SL(c).IndexOf(S(a, 0))); });
+    u.AddMethod(strs, "function IndexOfName(const Name: string): Integer",
+                [](CallContext& c, Value* a, int) { return Value::Int(SL(c).IndexOfName(S(a, 0))); });
+    u.AddMethod(strs, "function Find(const S: string; var Index: Integer): Boolean", [](CallContext& c, Value* a, int) {
+        int idx = 0;
+        bool found = SL(c).Find(S(a, 0), idx);
+        if (a[1].kind() == VK::Ref) *a[1].p() = Value::Int(idx);
+        return Value::Bool(found);
+    });
+    u.AddMethod(strs, "procedure Sort", [](CallContext& c, Value*, int) { SL(c).Sort(); return Value(); });
+    u.AddMethod(strs, "procedure SaveToFile(const FileName: string)",
+                [](CallContext& c, Value* a, int) { SL(c).SaveToFile(S(a, 0)); return Value(); });
+    u.AddMethod(strs, "procedure LoadFromFile(const FileName: string)",
+                [](CallContext& c, Value* a, int) { SL(c).LoadFromFile(S(a, 0)); return Value(); });
+    u.AddMethod(strs, "procedure BeginUpdate", [](CallContext&, Value*, int) { return Value(); });
+    u.AddMethod(strs, "procedure EndUpdate", [](CallContext&, Value*, int) { return Value(); });
+    u.AddProperty(strs, "Count: Integer",
+                  [](CallContext& c, Value*, int) { return Value::Int(static_cast<int64_t>(SL(c).items.size())); }, nullptr);
+    u.AddProperty(
+        strs, "Strings[Index: Integer]: string",
+        [](CallContext& c, Value* a, int) { return Value::Str(SL(c).Get(I(a, 0))); },
+        [](CallContext& c, Value* a, int) { SL(c).Put(I(a, 0), S(a, 1)); return Value(); }, true);
+    u.AddProperty(
+        strs, "Text: string", [](CallContext& c, Value*, int) { return Value::Str(SL(c).Text()); },
+        [](CallContext& c, Value* a, int n) { SL(c).SetText(S(a, n - 1)); return Value(); });
+    u.AddProperty(
+        strs, "CommaText: string",
+        [](CallContext& c, Value*, int) { return Value::Str(SL(c).DelimitedText(U',', false)); },
+        [](CallContext& c, Value* a, int n) { SL(c).SetDelimitedText(S(a, n - 1), U',', false); return Value(); });
+    u.AddProperty(
+        strs, "DelimitedText: string",
+        [](CallContext& c, Value*, int) {
+            auto& l = SL(c);
+            return Value::Str(l.DelimitedText(l.delimiter, l.strictDelimiter));
+        },
+        [](CallContext& c, Value* a, int n) {
+            auto& l = SL(c);
+            l.SetDelimitedText(S(a, n - 1), l.delimiter, l.strictDelimiter);
+            return Value();
+        });
+    u.AddProperty(
+        strs, "Delimiter: Char",
+        [](CallContext& c, Value*, int) { return Value::Char(SL(c).delimiter); },
+        [](CallContext& c, Value* a, int n) { SL(c).delimiter = FirstChar(S(a, n - 1)); return Value(); });
+    u.AddProperty(
+        strs, "QuoteChar: Char",
+        [](CallContext& c, Value*, int) { return Value::Char(SL(c).quoteChar); },
+        [](CallContext& c, Value* a, int n) { SL(c).quoteChar = FirstChar(S(a, n - 1)); return Value(); });
+    u.AddProperty(
+        strs, "StrictDelimiter: Boolean",
+        [](CallContext& c, Value*, int) { return Value::Bool(SL(c).strictDelimiter); },
+        [](CallContext& c, Value* a, int n) { SL(c).strictDelimiter = D(a[n - 1]).AsBool(); return Value(); });
+    u.AddProperty(
+        strs, "NameValueSeparator: Char",
+        [](CallContext& c, Value*, int) { return Value::Str(SL(c).nameValueSeparator); },
+        [](CallContext& c, Value* a, int n) { SL(c).nameValueSeparator = S(a, n - 1); return Value(); });
+    u.AddProperty(
+        strs, "Names[Index: Integer]: string",
+        [](CallContext& c, Value* a, int) { return Value::Str(SL(c).Name(I(a, 0))); }, nullptr);
+    u.AddProperty(
+        strs, "ValueFromIndex[Index: Integer]: string",
+        [](CallContext& c, Value* a, int) { return Value::Str(SL(c).ValueFromIndex(I(a, 0))); }, nullptr);
+    u.AddProperty(
+        strs, "Values[const Name: string]: string",
+        [](CallContext& c, Value* a, int) { return Value::Str(SL(c).Value(S(a, 0))); },
+        [](CallContext& c, Value* a, int) { SL(c).SetValue(S(a, 0), S(a, 1)); return Value(); });
+
+    ClassDecl& list = u.AddClass("TStringList", "TStrings");
+    list.factory = [] { return std::make_unique<TStringList>(); };
+    u.AddProperty(
+        list, "Sorted: Boolean", [](CallContext& c, Value*, int) { return Value::Bool(SL(c).sorted); },
+        [](CallContext& c, Value* a, int n) {
+            auto& l = SL(c);
+            bool v = D(a[n - 1]).AsBool();
+            if (v && !l.sorted) l.Sort();
+            l.sorted = v;
+            return Value();
+        });
+    u.AddProperty(
+        list, "CaseSensitive: Boolean",
+        [](CallContext& c, Value*, int) { return Value::Bool(SL(c).caseSensitive); },
+        [](CallContext& c, Value* a, int n) {
+            auto& l = SL(c);
+            l.caseSensitive = D(a[n - 1]).AsBool();
+            if (l.sorted) l.Sort();
+            return Value();
+        });
+    u.AddProperty(
+        list, "Duplicates: TDuplicates",
+        [](CallContext& c, Value*, int) { return Value::Int(static_cast<int>(SL(c).duplicates)); },
+        [](CallContext& c, Value* a, int n) {
+            int64_t v = D(a[n - 1]).AsInt();
+            if (v < 0 || v > 2) throw ERangeError("Valor inválido para Duplicates");
+            SL(c).duplicates = static_cast<Duplicates>(v);
+            return Value();
+        });
+}
+
+}  // namespace qv::script

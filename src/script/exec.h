@@ -1,0 +1,77 @@
+#pragma once
+// The state of one run: the value stack, the global slots, the objects the script holds and
+// the exception being handled.
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "script/runtime.h"
+
+namespace qv::script {
+
+struct Program;
+
+class Exec;
+struct Frame {
+    Value* v;
+    Frame* up;  // frame of the enclosing routine (nested routines)
+    Exec* x;
+};
+
+enum class Flow : uint8_t { Normal, Break, Continue, Exit };
+
+class Exec {
+public:
+    static constexpr size_t kStackSlots = 1 << 16;
+    static constexpr int kMaxDepth = 2000;
+
+    Exec();
+    ~Exec();
+    Exec(const Exec&) = delete;
+    Exec& operator=(const Exec&) = delete;
+
+    Value* globals = nullptr;
+    Value* stack;
+    size_t sp = 0;
+    int depth = 0;
+    int line = 0, col = 0;  // position of the statement being run
+
+    std::function<void(const std::string&)> write;           // Write/WriteLn
+    std::function<void(int line)> onRunLine;
+    std::function<void(ObjRef*)> releaseHostObject;          // host objects the script owns
+    std::vector<std::exception_ptr> handling;                // exceptions in except blocks
+
+    // Objects.
+    ObjRef* NewNative(const ClassDecl* cls);                  // runs the class factory
+    ObjRef* Adopt(const ClassDecl* cls, std::unique_ptr<NativeObject> native);
+    // Object of a handle the host gave; `owned` when the script is to free it.
+    ObjRef* FromHandle(const ClassDecl* cls, uint64_t handle, bool owned);
+    void Free(ObjRef* o);
+    void ReleaseAll();
+
+    // The exception object for an error raised outside the script.
+    ObjRef* ExceptionFor(const std::exception& e, std::exception_ptr origin);
+    ObjRef* NewException(const std::string& className, const std::string& message,
+                         std::exception_ptr origin);
+    const ClassDecl* FindClass(const std::string& lowerName) const;
+    std::function<const ClassDecl*(const std::string&)> classLookup;
+
+private:
+    std::unique_ptr<Value[]> stackMem_;
+    std::vector<std::unique_ptr<ObjRef>> objects_;
+    std::unordered_map<uint64_t, ObjRef*> byHandle_;
+};
+
+// Native object of the expected C++ type or an error naming the class.
+template <class T>
+T& NativeOf(ObjRef* o) {
+    if (!o) throw EAccessViolation("Objeto não atribuído (nil)");
+    if (o->freed) throw EAccessViolation("Objeto já liberado");
+    auto* p = dynamic_cast<T*>(o->native.get());
+    if (!p) throw EInvalidCast("Conversão de tipo inválida");
+    return *p;
+}
+
+}  // namespace qv::script

@@ -1,0 +1,260 @@
+#include "script/lexer.h"
+
+#include <cctype>
+#include <cmath>
+#include <unordered_map>
+
+#include "platform/encoding.h"
+
+namespace qv::script {
+namespace {
+
+const std::unordered_map<std::string, Tok>& Keywords() {
+    static const std::unordered_map<std::string, Tok> k = {
+        {"and", Tok::KwAnd}, {"array", Tok::KwArray}, {"begin", Tok::KwBegin},
+        {"break", Tok::KwBreak}, {"case", Tok::KwCase}, {"const", Tok::KwConst},
+        {"continue", Tok::KwContinue}, {"div", Tok::KwDiv}, {"do", Tok::KwDo},
+        {"downto", Tok::KwDownto}, {"else", Tok::KwElse}, {"end", Tok::KwEnd},
+        {"except", Tok::KwExcept}, {"exit", Tok::KwExit}, {"finally", Tok::KwFinally},
+        {"for", Tok::KwFor}, {"function", Tok::KwFunction}, {"goto", Tok::KwGoto},
+        {"if", Tok::KwIf}, {"in", Tok::KwIn}, {"is", Tok::KwIs}, {"label", Tok::KwLabel},
+        {"mod", Tok::KwMod}, {"not", Tok::KwNot}, {"of", Tok::KwOf}, {"or", Tok::KwOr},
+        {"procedure", Tok::KwProcedure}, {"program", Tok::KwProgram}, {"repeat", Tok::KwRepeat},
+        {"shl", Tok::KwShl}, {"shr", Tok::KwShr}, {"then", Tok::KwThen}, {"to", Tok::KwTo},
+        {"try", Tok::KwTry}, {"until", Tok::KwUntil}, {"uses", Tok::KwUses}, {"var", Tok::KwVar},
+        {"while", Tok::KwWhile}, {"with", Tok::KwWith}, {"xor", Tok::KwXor},
+        {"type", Tok::KwType}, {"raise", Tok::KwRaise}, {"nil", Tok::KwNil}, {"as", Tok::KwAs},
+    };
+    return k;
+}
+
+bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+}  // namespace
+
+const char* TokName(Tok t) {
+    switch (t) {
+        case Tok::End: return "fim do texto";
+        case Tok::Ident: return "identificador";
+        case Tok::IntLit: case Tok::FloatLit: return "número";
+        case Tok::StrLit: return "texto";
+        case Tok::Plus: return "'+'";
+        case Tok::Minus: return "'-'";
+        case Tok::Star: return "'*'";
+        case Tok::Slash: return "'/'";
+        case Tok::Eq: return "'='";
+        case Tok::Ne: return "'<>'";
+        case Tok::Lt: return "'<'";
+        case Tok::Le: return "'<='";
+        case Tok::Gt: return "'>'";
+        case Tok::Ge: return "'>='";
+        case Tok::LParen: return "'('";
+        case Tok::RParen: return "')'";
+        case Tok::LBrack: return "'['";
+        case Tok::RBrack: return "']'";
+        case Tok::Comma: return "','";
+        case Tok::Semi: return "';'";
+        case Tok::Colon: return "':'";
+        case Tok::Assign: return "':='";
+        case Tok::Dot: return "'.'";
+        case Tok::DotDot: return "'..'";
+        case Tok::At: return "'@'";
+        case Tok::Caret: return "'^'";
+        default: break;
+    }
+    for (auto& [w, k] : Keywords())
+        if (k == t) {
+            static thread_local std::string buf;
+            buf = "'" + w + "'";
+            return buf.c_str();
+        }
+    return "?";
+}
+
+void Lexer::Advance() {
+    if (src_[pos_] == '\n') { ++line_; col_ = 1; }
+    else if ((static_cast<unsigned char>(src_[pos_]) & 0xC0) != 0x80) ++col_;
+    ++pos_;
+}
+
+void Lexer::Fail(const std::string& msg, int line, int col) { throw CompileError{msg, line, col}; }
+
+void Lexer::SkipSpace() {
+    for (;;) {
+        char c = Peek();
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f') { Advance(); continue; }
+        if (c == '/' && Peek(1) == '/') {
+            while (pos_ < src_.size() && Peek() != '\n') Advance();
+            continue;
+        }
+        if (c == '{') {
+            int l = line_, cl = col_;
+            while (pos_ < src_.size() && Peek() != '}') Advance();
+            if (pos_ >= src_.size()) Fail("Comentário não terminado", l, cl);
+            Advance();
+            continue;
+        }
+        if (c == '(' && Peek(1) == '*') {
+            int l = line_, cl = col_;
+            Advance(); Advance();
+            while (pos_ < src_.size() && !(Peek() == '*' && Peek(1) == ')')) Advance();
+            if (pos_ >= src_.size()) Fail("Comentário não terminado", l, cl);
+            Advance(); Advance();
+            continue;
+        }
+        return;
+    }
+}
+
+Token Lexer::Next() {
+    SkipSpace();
+    Token t;
+    t.line = line_;
+    t.col = col_;
+    if (pos_ >= src_.size()) { t.kind = Tok::End; return t; }
+    char c = Peek();
+    if (IsIdentStart(c)) {
+        size_t start = pos_;
+        while (IsIdentChar(Peek())) Advance();
+        t.text.assign(src_.substr(start, pos_ - start));
+        t.lower = t.text;
+        for (auto& ch : t.lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        auto it = Keywords().find(t.lower);
+        t.kind = it == Keywords().end() ? Tok::Ident : it->second;
+        return t;
+    }
+    if (std::isdigit(static_cast<unsigned char>(c)) || c == '$') {
+        if (c == '$') {
+            Advance();
+            if (!std::isxdigit(static_cast<unsigned char>(Peek()))) Fail("Número hexadecimal inválido", t.line, t.col);
+            uint64_t v = 0;
+            while (std::isxdigit(static_cast<unsigned char>(Peek()))) {
+                char h = Peek();
+                v = v * 16 + static_cast<uint64_t>(std::isdigit(static_cast<unsigned char>(h)) ? h - '0' : (std::tolower(h) - 'a' + 10));
+                Advance();
+            }
+            t.kind = Tok::IntLit;
+            t.ival = static_cast<int64_t>(v);
+            return t;
+        }
+        size_t start = pos_;
+        while (std::isdigit(static_cast<unsigned char>(Peek()))) Advance();
+        bool isFloat = false;
+        if (Peek() == '.' && std::isdigit(static_cast<unsigned char>(Peek(1)))) {
+            isFloat = true;
+            Advance();
+            while (std::isdigit(static_cast<unsigned char>(Peek()))) Advance();
+        }
+        if ((Peek() == 'e' || Peek() == 'E') &&
+            (std::isdigit(static_cast<unsigned char>(Peek(1))) ||
+             ((Peek(1) == '+' || Peek(1) == '-') && std::isdigit(static_cast<unsigned char>(Peek(2)))))) {
+            isFloat = true;
+            Advance();
+            if (Peek() == '+' || Peek() == '-') Advance();
+            while (std::isdigit(static_cast<unsigned char>(Peek()))) Advance();
+        }
+        std::string num(src_.substr(start, pos_ - start));
+        if (isFloat) {
+            t.kind = Tok::FloatLit;
+            t.fval = std::strtod(num.c_str(), nullptr);
+        } else {
+            errno = 0;
+            unsigned long long v = std::strtoull(num.c_str(), nullptr, 10);
+            if (errno == ERANGE || v > static_cast<unsigned long long>(INT64_MAX)) {
+                t.kind = Tok::FloatLit;
+                t.fval = std::strtod(num.c_str(), nullptr);
+            } else {
+                t.kind = Tok::IntLit;
+                t.ival = static_cast<int64_t>(v);
+            }
+        }
+        return t;
+    }
+    if (c == '\'' || c == '#') {
+        t.kind = Tok::StrLit;
+        for (;;) {
+            if (Peek() == '\'') {
+                Advance();
+                for (;;) {
+                    if (pos_ >= src_.size() || Peek() == '\n') Fail("Texto não terminado", t.line, t.col);
+                    if (Peek() == '\'') {
+                        if (Peek(1) == '\'') { t.text += '\''; Advance(); Advance(); continue; }
+                        Advance();
+                        break;
+                    }
+                    t.text += Peek();
+                    Advance();
+                }
+            } else if (Peek() == '#') {
+                Advance();
+                uint32_t code = 0;
+                bool any = false;
+                if (Peek() == '$') {
+                    Advance();
+                    while (std::isxdigit(static_cast<unsigned char>(Peek()))) {
+                        char h = Peek();
+                        code = code * 16 + static_cast<uint32_t>(std::isdigit(static_cast<unsigned char>(h)) ? h - '0' : (std::tolower(h) - 'a' + 10));
+                        any = true;
+                        if (code > 0x10FFFF) Fail("Código de caractere inválido", t.line, t.col);
+                        Advance();
+                    }
+                } else {
+                    while (std::isdigit(static_cast<unsigned char>(Peek()))) {
+                        code = code * 10 + static_cast<uint32_t>(Peek() - '0');
+                        any = true;
+                        if (code > 0x10FFFF) Fail("Código de caractere inválido", t.line, t.col);
+                        Advance();
+                    }
+                }
+                if (!any) Fail("Código de caractere inválido", t.line, t.col);
+                if (code >= 0xD800 && code <= 0xDFFF) code = 0xFFFD;
+                AppendUtf8(t.text, static_cast<char32_t>(code));
+            } else {
+                break;
+            }
+        }
+        return t;
+    }
+    Advance();
+    switch (c) {
+        case '+': t.kind = Tok::Plus; break;
+        case '-': t.kind = Tok::Minus; break;
+        case '*': t.kind = Tok::Star; break;
+        case '/': t.kind = Tok::Slash; break;
+        case '=': t.kind = Tok::Eq; break;
+        case '(': t.kind = Tok::LParen; break;
+        case ')': t.kind = Tok::RParen; break;
+        case '[': t.kind = Tok::LBrack; break;
+        case ']': t.kind = Tok::RBrack; break;
+        case ',': t.kind = Tok::Comma; break;
+        case ';': t.kind = Tok::Semi; break;
+        case '@': t.kind = Tok::At; break;
+        case '^': t.kind = Tok::Caret; break;
+        case '<':
+            if (Peek() == '>') { Advance(); t.kind = Tok::Ne; }
+            else if (Peek() == '=') { Advance(); t.kind = Tok::Le; }
+            else t.kind = Tok::Lt;
+            break;
+        case '>':
+            if (Peek() == '=') { Advance(); t.kind = Tok::Ge; }
+            else t.kind = Tok::Gt;
+            break;
+        case ':':
+            if (Peek() == '=') { Advance(); t.kind = Tok::Assign; }
+            else t.kind = Tok::Colon;
+            break;
+        case '.':
+            if (Peek() == '.') { Advance(); t.kind = Tok::DotDot; }
+            else t.kind = Tok::Dot;
+            break;
+        default: {
+            std::string shown(1, c);
+            if (static_cast<unsigned char>(c) >= 0x80) shown = "\\x" + std::to_string(static_cast<unsigned char>(c));
+            Fail("Caractere inválido: '" + shown + "'", t.line, t.col);
+        }
+    }
+    return t;
+}
+
+}  // namespace qv::script

@@ -1,0 +1,68 @@
+#pragma once
+// The shared global unit: classes, routines, constants and types every script sees. Built once
+// per process and read-only afterwards, so instances in parallel threads share it freely.
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "script/runtime.h"
+
+namespace qv::script {
+
+struct ConstDecl {
+    const Type* type;
+    Value value;
+};
+
+class Unit {
+public:
+    Unit() = default;
+    Unit(const Unit&) = delete;
+    Unit& operator=(const Unit&) = delete;
+
+    // Declarations, while the unit is being built.
+    ClassDecl& AddClass(const std::string& name, const std::string& parent);
+    // A routine from its declaration text ("function Copy(S: string; I, N: Integer): string").
+    // Several routines may share a name (overloads); the first whose parameters fit is called.
+    void AddFunction(const std::string& declaration, NativeFn fn);
+    void AddMethod(ClassDecl& cls, const std::string& declaration, NativeFn fn);
+    void AddProperty(ClassDecl& cls, const std::string& declaration, NativeFn get, NativeFn set,
+                     bool isDefault = false);
+    void AddConst(const std::string& name, const Type* type, Value value);
+    const Type* AddEnum(const std::string& name, const std::vector<std::string>& names);
+    const Type* NewType(Type t);
+
+    const ClassDecl* FindClass(const std::string& lowerName) const;
+    const std::vector<MethodDecl>* FindFunctions(const std::string& lowerName) const;
+    const ConstDecl* FindConst(const std::string& lowerName) const;
+    const Type* FindType(const std::string& lowerName) const;
+
+private:
+    std::unordered_map<std::string, std::unique_ptr<ClassDecl>> classes_;
+    std::unordered_map<std::string, std::vector<MethodDecl>> functions_;
+    std::unordered_map<std::string, ConstDecl> consts_;
+    std::unordered_map<std::string, const Type*> types_;
+    std::deque<std::unique_ptr<Type>> ownedTypes_;
+};
+
+// The process-wide unit with the standard library; created on first use, exactly once.
+const Unit& GlobalUnit();
+
+// Parses a routine heading ("procedure X(var A: Integer; B: string = '')"), resolving type
+// names through `findType`. Throws CompileError.
+Signature ParseSignature(const std::string& declaration,
+                         const std::function<const Type*(const std::string&)>& findType);
+
+// Builds the standard library into a unit (called once by GlobalUnit).
+void RegisterSystemLibrary(Unit& unit);
+void RegisterClassLibrary(Unit& unit);
+
+// Converts a value to the kind a storage location of type `t` holds (variant rules).
+Value ConvertTo(const Value& v, const Type* t, Exec& x);
+// The zero value of a type (0, '', False, nil, an array of zeros).
+Value ZeroValue(const Type* t);
+std::string Lower(std::string s);
+
+}  // namespace qv::script

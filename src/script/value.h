@@ -1,0 +1,145 @@
+#pragma once
+// Script values: a 16-byte tagged union. Strings and dynamic arrays are reference counted
+// (one interpreter instance per thread, so the counts need no atomics); objects are entries of
+// the running instance's object table and are referred to, never counted.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace qv::script {
+
+enum class VK : uint8_t { Empty, Null, Int, Float, Curr, Bool, Str, Date, Obj, Arr, Ref };
+
+struct StrRep;
+struct ArrRep;
+struct ObjRef;
+class Value;
+
+// Character-indexed view of UTF-8 text: ASCII text is indexed by byte, other text through a
+// code-point copy built on first need.
+struct StrRep {
+    int32_t rc = 1;
+    int8_t ascii = -1;  // -1 unknown
+    std::string s;
+    std::u32string* wide = nullptr;
+    explicit StrRep(std::string text) : s(std::move(text)) {}
+    ~StrRep() { delete wide; }
+    bool IsAscii();
+    int64_t Length();                  // characters
+    char32_t At(int64_t index1);       // 1-based, caller checked the range
+    void Changed() { ascii = -1; delete wide; wide = nullptr; }
+    const std::u32string& Wide();
+};
+
+
+class Value {
+public:
+    Value() : kind_(VK::Empty) { u_.i = 0; }
+    Value(const Value& o) : kind_(o.kind_), u_(o.u_) { Retain(); }
+    Value(Value&& o) noexcept : kind_(o.kind_), u_(o.u_) { o.kind_ = VK::Empty; }
+    Value& operator=(const Value& o) {
+        if (this != &o) { Value t(o); Swap(t); }
+        return *this;
+    }
+    Value& operator=(Value&& o) noexcept {
+        if (this != &o) { Release(); kind_ = o.kind_; u_ = o.u_; o.kind_ = VK::Empty; }
+        return *this;
+    }
+    ~Value() { Release(); }
+
+    static Value Int(int64_t v) { Value r; r.kind_ = VK::Int; r.u_.i = v; return r; }
+    static Value Float(double v) { Value r; r.kind_ = VK::Float; r.u_.d = v; return r; }
+    static Value Date(double v) { Value r; r.kind_ = VK::Date; r.u_.d = v; return r; }
+    // Currency carries the amount times 10000.
+    static Value CurrScaled(int64_t v) { Value r; r.kind_ = VK::Curr; r.u_.i = v; return r; }
+    static Value Curr(double v);
+    static Value Bool(bool v) { Value r; r.kind_ = VK::Bool; r.u_.b = v; return r; }
+    static Value Str(std::string v);
+    static Value Str(StrRep* rep) { Value r; r.kind_ = VK::Str; r.u_.s = rep; rep->rc++; return r; }
+    static Value Char(char32_t c);
+    static Value Null() { Value r; r.kind_ = VK::Null; return r; }
+    static Value Obj(ObjRef* o) {
+        Value r; if (!o) return Value::Nil(); r.kind_ = VK::Obj; r.u_.o = o; return r;
+    }
+    static Value Nil() { Value r; r.kind_ = VK::Obj; r.u_.o = nullptr; return r; }
+    static Value Arr(ArrRep* a) { Value r; r.kind_ = VK::Arr; r.u_.a = a; return r; }  // adopts
+    static Value Ref(Value* p) { Value r; r.kind_ = VK::Ref; r.u_.p = p; return r; }
+
+    VK kind() const { return kind_; }
+    bool IsEmpty() const { return kind_ == VK::Empty; }
+    bool IsNull() const { return kind_ == VK::Null; }
+    bool IsNumeric() const {
+        return kind_ == VK::Int || kind_ == VK::Float || kind_ == VK::Curr || kind_ == VK::Date;
+    }
+
+    // Raw access: only valid for the matching kind.
+    int64_t i() const { return u_.i; }
+    int64_t& i() { return u_.i; }
+    double d() const { return u_.d; }
+    bool b() const { return u_.b; }
+    StrRep* s() const { return u_.s; }
+    ArrRep* a() const { return u_.a; }
+    ObjRef* o() const { return u_.o; }
+    Value* p() const { return u_.p; }
+
+    // Conversions with the variant rules (text to number and back, pt-BR formats).
+    int64_t AsInt() const;
+    double AsFloat() const;
+    int64_t AsCurrScaled() const;
+    bool AsBool() const;
+    std::string AsString() const;
+    std::string_view StrView() const;  // kind Str only
+    // The object handle the host sees (0 for nil); valid for objects and integers.
+    uint64_t AsHandle() const;
+
+    // Makes this string unique so it can be changed in place.
+    StrRep* MutableStr();
+    // Makes this array unique (copy on write for value-typed arrays).
+    ArrRep* MutableArr();
+
+    void Swap(Value& o) noexcept { std::swap(kind_, o.kind_); std::swap(u_, o.u_); }
+
+private:
+    inline void Retain() const;
+    inline void Release();
+    VK kind_;
+    union U {
+        int64_t i;
+        double d;
+        bool b;
+        StrRep* s;
+        ArrRep* a;
+        ObjRef* o;
+        Value* p;
+    } u_;
+};
+
+struct ArrRep {
+    int32_t rc = 1;
+    int64_t low = 0;  // static arrays keep their declared low bound
+    std::vector<Value> items;
+};
+
+inline void Value::Retain() const {
+    if (kind_ == VK::Str) u_.s->rc++;
+    else if (kind_ == VK::Arr) u_.a->rc++;
+}
+inline void Value::Release() {
+    if (kind_ == VK::Str) { if (--u_.s->rc == 0) delete u_.s; }
+    else if (kind_ == VK::Arr) { if (--u_.a->rc == 0) delete u_.a; }
+}
+
+// Variant comparison: -1, 0, 1. Strings compare by code point; numbers numerically.
+int CompareValues(const Value& a, const Value& b);
+bool ValuesEqual(const Value& a, const Value& b);
+
+// Text of a float the way FloatToStr writes it (15 significant digits, decimal comma).
+std::string FloatText(double v);
+std::string CurrText(int64_t scaled);
+// Parses a number written with the pt-BR decimal comma (or a point); false when not a number.
+bool ParseFloatText(std::string_view text, double& out);
+bool ParseIntText(std::string_view text, int64_t& out);
+
+}  // namespace qv::script
