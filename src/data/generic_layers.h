@@ -5,11 +5,14 @@
 #include <memory>
 #include <string>
 
+#include "data/dto_propriedades.h"
 #include "data/layer_object.h"
 #include "db/sql_connection.h"
 #include "db/sql_query.h"
 
 namespace qv {
+
+class TClientDataSet;
 
 class TQor_GenericDTO : public TQor_LayerObject {
 public:
@@ -24,6 +27,16 @@ public:
     void SetCdEmpresa_Fisica(int v) { FCdEmpresa_Fisica = v; }
     const std::string& NomeTabela() const { return FNomeTabela; }
     void SetNomeTabela(const std::string& v) { FNomeTabela = v; }
+
+    // Fills the record from the dataset's current row: each field goes to the writable
+    // property of the same name (without regard to case). Nothing happens for a closed or
+    // missing dataset. Errors leave as the layered exception of event "Carregar".
+    void Carregar(TClientDataSet* DataSet);
+    // True when the property can be written and does not carry TNaoPermiteLimpar.
+    bool VerificarPropriedadeEditavel(const TPropriedadeDTO& Propriedade) const;
+    // The published properties (Nome, Seq_Count, CdEmpresa_Fisica, NomeTabela here); every
+    // record class extends its base's table (see data/dto_propriedades.h).
+    virtual const TTabelaPropriedades& Propriedades() const;
 
 protected:
     std::string FNome;
