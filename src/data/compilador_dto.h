@@ -11,6 +11,7 @@ class TQor_CompiladorDTO : public TQor_GenericDTO {
 public:
     QV_CLASS_NAME(TQor_CompiladorDTO)
     TQor_CompiladorDTO() { FNome = "Qor_Compilador"; }
+    const TTabelaPropriedades& Propriedades() const override;
 
 #define QV_COMPILADOR_PROP(Tipo, Nome, Campo, N)                 \
     Tipo Nome##N() const { return Campo[N - 1]; }                \

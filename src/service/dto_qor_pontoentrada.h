@@ -11,6 +11,7 @@ class TQor_PontoEntradaDTO : public TQor_GenericDTO {
 public:
     QV_CLASS_NAME(TQor_PontoEntradaDTO)
     TQor_PontoEntradaDTO() { FNome = "Qor_PontoEntrada"; }
+    const TTabelaPropriedades& Propriedades() const override;
 
     int PkPontoEntrada() const { return FPkPontoEntrada; }
     void SetPkPontoEntrada(int v) { FPkPontoEntrada = v; }

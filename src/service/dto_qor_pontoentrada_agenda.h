@@ -20,6 +20,7 @@ class TQor_PontoEntrada_AgendaDTO : public TQor_GenericDTO {
 public:
     QV_CLASS_NAME(TQor_PontoEntrada_AgendaDTO)
     TQor_PontoEntrada_AgendaDTO() { FNome = "Qor_PontoEntrada_Agenda"; }
+    const TTabelaPropriedades& Propriedades() const override;
 
     int PkPontoEntrada_Agenda() const { return FPkPontoEntrada_Agenda; }
     void SetPkPontoEntrada_Agenda(int v) { FPkPontoEntrada_Agenda = v; }

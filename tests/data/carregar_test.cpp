@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "data/compilador_dto.h"
 #include "data/generic_layers.h"
 #include "dataset/client_dataset.h"
 #include "platform/datetime.h"
@@ -135,6 +136,28 @@ TEST(Carregar, ConversionErrorsAreLayeredWithEventCarregar) {
                           c.erro);
         }
     }
+}
+
+TEST(Carregar, GeneralPurposeRecordTakesItsNumberedProperties) {
+    TClientDataSet ds;
+    ds.FieldDefs().Add("INTEIRO9", ftLargeint);
+    ds.FieldDefs().Add("TEXTO2", ftString, 10);
+    ds.FieldDefs().Add("VALOR3", ftFloat);
+    ds.FieldDefs().Add("DATAHORA1", ftDate);
+    ds.CreateDataSet();
+    ds.Append();
+    ds.FieldByName("INTEIRO9").SetAsInteger(157);
+    ds.FieldByName("TEXTO2").SetAsString("1.57");
+    ds.FieldByName("VALOR3").SetAsFloat(2.5);
+    ds.FieldByName("DATAHORA1").SetAsString("01/02/2025");
+    ds.Post();
+    TQor_CompiladorDTO dto;
+    dto.Carregar(&ds);
+    EXPECT_EQ(dto.Inteiro9(), 157);
+    EXPECT_EQ(dto.Texto2(), "1.57");
+    EXPECT_EQ(dto.Valor3(), 2.5);
+    EXPECT_EQ(dto.DataHora1(), EncodeDate(2025, 2, 1));
+    EXPECT_EQ(dto.Nome(), "Qor_Compilador");
 }
 
 }  // namespace
