@@ -140,6 +140,8 @@ void ZipWriter::AddFile(const std::string& file_path, const std::string& entry_n
     struct stat st{};
     if (::fstat(in.fd, &st) != 0) ThrowFOpenError(file_path, errno);
     if (S_ISDIR(st.st_mode)) ThrowFOpenError(file_path, EISDIR);
+    // A file being written (the archive itself among them) cannot be added.
+    if (::flock(in.fd, LOCK_SH | LOCK_NB) != 0) ThrowFOpenError(file_path, errno);
 
     Entry e;
     e.name = entry_name;

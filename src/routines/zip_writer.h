@@ -20,7 +20,8 @@ public:
     ZipWriter(const ZipWriter&) = delete;
     ZipWriter& operator=(const ZipWriter&) = delete;
 
-    // Adds the file at file_path as entry_name. A file that cannot be opened raises
+    // Adds the file at file_path as entry_name. A file that cannot be opened, or that a
+    // writer holds locked (this archive included), raises
     // EFOpenError and adds nothing; a read error part-way removes the partial entry and
     // raises EInOutError. Either way the archive stays valid with the entries before it.
     void AddFile(const std::string& file_path, const std::string& entry_name);

@@ -272,6 +272,8 @@ TEST_F(ArquivoUtils, CopyErrors) {
         EXPECT_EQ(ReadFile(destino), "x");
     }
     EXPECT_THROW(utils.CopiarArquivo(origem, dir.file("faltando/d.txt")), EFCreateError);
+    EXPECT_THROW(utils.CopiarArquivo(origem, origem), EFCreateError);  // onto itself
+    EXPECT_EQ(ReadFile(origem), "abc");
     EXPECT_THROW(utils.CopiarArquivo(dir.path().string(), destino), EFOpenError);
     utils.CopiarArquivo(dir.path().string() + "\\origem.txt", destino);
     EXPECT_EQ(ReadFile(destino), "abc");

@@ -128,6 +128,9 @@ TEST_F(Zip, UnreadableFileStopsButKeepsTheEntriesBefore) {
     EXPECT_EQ(PythonListing(zip), "crc:None\nx.txt|8|8|1|2023-06-15 10:20:30|8\n");
     EXPECT_THROW(utils.CompactarArquivos(zip, {base + "/a"}), EFOpenError);  // a folder
     EXPECT_EQ(PythonListing(zip), "crc:None\n");
+    // The archive itself cannot go into the archive (it would grow while read).
+    EXPECT_THROW(utils.CompactarArquivos(zip, {base + "/a/x.txt", zip}), EFOpenError);
+    EXPECT_EQ(PythonListing(zip), "crc:None\nx.txt|8|8|1|2023-06-15 10:20:30|8\n");
     EXPECT_THROW(utils.CompactarArquivos(dir.file("nao/existe.zip"), {}), EFCreateError);
 }
 
