@@ -1,7 +1,6 @@
 #include "platform/number_mask.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
