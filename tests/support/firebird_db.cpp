@@ -76,3 +76,9 @@ std::string FirebirdDb::Isql(const std::string& sql) const {
 }
 
 }  // namespace qv::test
+
+// The Firebird client keeps a few process-wide allocations from its first attachment (the
+// authentication plugin's big-number constants) until exit; they are not leaks of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfbclient.so\nleak:libtommath.so\n";
+}
