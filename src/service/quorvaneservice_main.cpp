@@ -58,6 +58,9 @@ void EscreverLinha(const std::string& texto) {
 
 int main(int argc, char** argv) {
     qv::SetProcessArguments(argc, argv);
+    // A console that went away must not kill the process on its next record: the service
+    // still has to wait for the running programs.
+    signal(SIGPIPE, SIG_IGN);
     // Blocked before any thread exists, so every thread inherits the mask and the console
     // signals reach only the handler thread.
     const sigset_t sinais = SinaisDoConsole();
