@@ -162,7 +162,15 @@ void TScheduleThread::ExecutarPA(TTaskTime& task) {
     executor->SetOnTerminate([this](TGenericThread& sender) { OnTerminateThreadTask(sender); });
     task.SetThread(executor);
     executores_.push_back(executor->Completion());
-    executor->Start();
+    try {
+        executor->Start();
+    } catch (...) {
+        // A thread that never ran must not leave the task waiting for its end forever.
+        task.SetThread(nullptr);
+        executores_.pop_back();
+        delete executor;
+        throw;
+    }
 }
 
 void TScheduleThread::FinalizarPA(TTaskTime* task) {
