@@ -57,7 +57,8 @@ void CheckObject(ObjRef* o, const std::string& member) {
 
 // ---- calls ---------------------------------------------------------------------------------
 
-Value ScriptCallExpr::Eval(Frame& f) {
+template <class Take>
+auto ScriptCallExpr::Call(Frame& f, Take take) {
     Exec& x = *f.x;
     if (x.depth >= Exec::kMaxDepth)
         throw EScriptRuntime("Estouro de pilha: chamadas aninhadas demais (recursão sem fim?) em '" + fn->sig.name + "'");
@@ -77,7 +78,7 @@ Value ScriptCallExpr::Eval(Frame& f) {
     } guard{x, base, n};
     size_t nargs = args.size();
     for (size_t i = 0; i < nargs; ++i) base[i] = args[i]->Eval(f);
-    for (size_t i = nargs; i < n; ++i) base[i] = ZeroValue(fn->slotTypes[i]);
+    for (size_t i = nargs; i < n; ++i) base[i] = fn->zeros[i];
     Frame* up = &f;
     for (int i = 0; i < hops; ++i) up = up->up;
     Frame nf{base, fn->level > 1 ? up : nullptr, &x};
@@ -85,8 +86,27 @@ Value ScriptCallExpr::Eval(Frame& f) {
     fn->body->Run(nf);
     x.line = line;
     x.col = col;
-    if (fn->resultSlot < 0) return Value();
-    return std::move(base[fn->resultSlot]);
+    return take(base);
+}
+
+Value ScriptCallExpr::Eval(Frame& f) {
+    return Call(f, [this](Value* base) { return fn->resultSlot < 0 ? Value() : std::move(base[fn->resultSlot]); });
+}
+
+int64_t ScriptCallExpr::EvalInt(Frame& f) {
+    return Call(f, [this](Value* base) -> int64_t {
+        if (fn->resultSlot < 0) return 0;
+        Value& v = base[fn->resultSlot];
+        return v.kind() == VK::Int ? v.i() : v.AsInt();
+    });
+}
+
+double ScriptCallExpr::EvalFloat(Frame& f) {
+    return Call(f, [this](Value* base) -> double {
+        if (fn->resultSlot < 0) return 0;
+        Value& v = base[fn->resultSlot];
+        return v.kind() == VK::Float ? v.d() : v.AsFloat();
+    });
 }
 
 Value CallNativeWith(const MethodDecl& m, ObjRef* self, const ClassDecl* cls, Value* args,

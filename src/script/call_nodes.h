@@ -16,14 +16,10 @@ struct ScriptCallExpr : Expr {
     std::vector<ExprP> args;
     int hops = 0;  // static links to follow from the caller's frame (nested routines)
     Value Eval(Frame& f) override;
-    int64_t EvalInt(Frame& f) override {
-        Value v = Eval(f);
-        return v.kind() == VK::Int ? v.i() : v.AsInt();
-    }
-    double EvalFloat(Frame& f) override {
-        Value v = Eval(f);
-        return v.kind() == VK::Float ? v.d() : v.AsFloat();
-    }
+    int64_t EvalInt(Frame& f) override;
+    double EvalFloat(Frame& f) override;
+    template <class Take>
+    auto Call(Frame& f, Take take);
     bool EvalBool(Frame& f) override {
         Value v = Eval(f);
         return v.kind() == VK::Bool ? v.b() : v.AsBool();

@@ -587,10 +587,16 @@ void Compiler::ParseRoutine() {
     auto block = std::make_unique<BlockStmt>();
     block->line = bl;
     block->col = bc;
-    for (auto& s : globalInits_) block->body.push_back(std::move(s));
-    block->body.push_back(std::move(body));
-    fn->body = std::move(block);
+    if (globalInits_.empty()) {
+        fn->body = std::move(body);
+    } else {
+        for (auto& s : globalInits_) block->body.push_back(std::move(s));
+        block->body.push_back(std::move(body));
+        fn->body = std::move(block);
+    }
     fn->nslots = static_cast<int>(fn->slotTypes.size());
+    fn->zeros.clear();
+    for (const Type* t : fn->slotTypes) fn->zeros.push_back(ZeroValue(t));
     scope_ = savedScope;
     routine_ = savedRoutine;
     globalInits_ = std::move(savedInits);
@@ -736,6 +742,7 @@ StmtP Compiler::ParseFor() {
     if (!s->var->Addressable() || !(s->var->type->IsOrdinal()))
         FailAt("A variável de controle do 'for' deve ser uma variável ordinal", l, c);
     s->charVar = s->var->type->k == TK::Char;
+    if (auto* li = dynamic_cast<LocalIntExpr*>(s->var.get())) s->localSlot = li->slot;
     Expect(Tok::Assign);
     int fl = tok_.line, fc = tok_.col;
     s->from = ParseExpr();
@@ -922,6 +929,33 @@ StmtP Compiler::MakeAssign(ExprP target, ExprP value, int l, int c) {
         }
     }
     value = Coerce(std::move(value), t, l, c);
+    if (auto* li = dynamic_cast<LocalIntExpr*>(target.get())) {
+        StmtP out;
+        if (t->intBits < 64) {
+            auto s = std::make_unique<AssignLocalIntStmt<true>>();
+            s->slot = li->slot;
+            s->bits = t->intBits;
+            s->isUnsigned = t->intUnsigned;
+            s->value = std::move(value);
+            out = std::move(s);
+        } else {
+            auto s = std::make_unique<AssignLocalIntStmt<false>>();
+            s->slot = li->slot;
+            s->value = std::move(value);
+            out = std::move(s);
+        }
+        out->line = l;
+        out->col = c;
+        return out;
+    }
+    if (auto* lf = dynamic_cast<LocalFloatExpr*>(target.get())) {
+        auto s = std::make_unique<AssignLocalFloatStmt>();
+        s->slot = lf->slot;
+        s->value = std::move(value);
+        s->line = l;
+        s->col = c;
+        return s;
+    }
     if (t->k == TK::Int || t->k == TK::Enum) {
         auto s = std::make_unique<AssignIntStmt>();
         s->line = l;
@@ -1264,6 +1298,16 @@ ExprP Compiler::Binary(Tok op, ExprP a, ExprP b, int l, int c) {
     ExprP r;
     auto intOp = [&](auto tag) -> ExprP {
         using T = decltype(tag);
+        if (auto* k = dynamic_cast<ConstExpr*>(b.get()); k && k->v.kind() == VK::Int && !a->IsConst()) {
+            int64_t y = k->v.i();
+            ExprP x = Coerce(std::move(a), types::Int64(), l, c);
+            if constexpr (std::is_same_v<T, IntBin<Op::Add>>) return std::make_unique<IntBinK<Op::Add>>(std::move(x), y, types::Int64());
+            if constexpr (std::is_same_v<T, IntBin<Op::Sub>>) return std::make_unique<IntBinK<Op::Sub>>(std::move(x), y, types::Int64());
+            if constexpr (std::is_same_v<T, IntBin<Op::Mul>>) return std::make_unique<IntBinK<Op::Mul>>(std::move(x), y, types::Int64());
+            if constexpr (std::is_same_v<T, IntBin<Op::IDiv>>) if (y != 0 && y != -1) return std::make_unique<IntBinK<Op::IDiv>>(std::move(x), y, types::Int64());
+            if constexpr (std::is_same_v<T, IntBin<Op::Mod>>) if (y != 0 && y != -1) return std::make_unique<IntBinK<Op::Mod>>(std::move(x), y, types::Int64());
+            a = std::move(x);
+        }
         return std::make_unique<T>(Coerce(std::move(a), types::Int64(), l, c), Coerce(std::move(b), types::Int64(), l, c),
                                    types::Int64());
     };
@@ -1349,7 +1393,18 @@ ExprP Compiler::Binary(Tok op, ExprP a, ExprP b, int l, int c) {
         default: {  // comparisons
             Op o = op == Tok::Eq ? Op::Eq : op == Tok::Ne ? Op::Ne : op == Tok::Lt ? Op::Lt
                  : op == Tok::Le ? Op::Le : op == Tok::Gt ? Op::Gt : Op::Ge;
-            if (IsIntLike(ta) && IsIntLike(tb)) r = MakeCmp<IntCmp>(o, std::move(a), std::move(b));
+            auto* kb = dynamic_cast<ConstExpr*>(b.get());
+            if (IsIntLike(ta) && IsIntLike(tb) && kb && kb->v.kind() == VK::Int && !a->IsConst()) {
+                int64_t y = kb->v.i();
+                switch (o) {
+                    case Op::Eq: r = std::make_unique<IntCmpK<Op::Eq>>(std::move(a), y); break;
+                    case Op::Ne: r = std::make_unique<IntCmpK<Op::Ne>>(std::move(a), y); break;
+                    case Op::Lt: r = std::make_unique<IntCmpK<Op::Lt>>(std::move(a), y); break;
+                    case Op::Le: r = std::make_unique<IntCmpK<Op::Le>>(std::move(a), y); break;
+                    case Op::Gt: r = std::make_unique<IntCmpK<Op::Gt>>(std::move(a), y); break;
+                    default: r = std::make_unique<IntCmpK<Op::Ge>>(std::move(a), y); break;
+                }
+            } else if (IsIntLike(ta) && IsIntLike(tb)) r = MakeCmp<IntCmp>(o, std::move(a), std::move(b));
             else if (numeric(ta) && numeric(tb) && ta->k != TK::Curr && tb->k != TK::Curr) r = MakeCmp<FloatCmp>(o, std::move(a), std::move(b));
             else if (IsStrLike(ta) && IsStrLike(tb)) r = MakeCmp<StrCmp>(o, std::move(a), std::move(b));
             else if (ta->k == TK::Bool && tb->k == TK::Bool) r = MakeCmp<BoolCmp>(o, std::move(a), std::move(b));
@@ -1374,10 +1429,13 @@ ExprP Compiler::Binary(Tok op, ExprP a, ExprP b, int l, int c) {
 
 ExprP Compiler::VarAccess(const Sym& s, int l, int c) {
     ExprP e;
-    if (s.level == 0) e = std::make_unique<VarExpr>(Where::Global, s.slot, 0, s.byRef, s.type);
-    else if (s.level == routine_->level) {
-        if (!s.byRef && s.type->k == TK::Int) e = std::make_unique<LocalIntExpr>(s.slot, s.type);
+    if (s.level == routine_->level) {
+        // the main block's frame is the global slots, so its variables are local there too
+        if (!s.byRef && (s.type->k == TK::Int || s.type->k == TK::Enum)) e = std::make_unique<LocalIntExpr>(s.slot, s.type);
+        else if (!s.byRef && (s.type->k == TK::Float || s.type->k == TK::Date)) e = std::make_unique<LocalFloatExpr>(s.slot, s.type);
         else e = std::make_unique<VarExpr>(Where::Local, s.slot, 0, s.byRef, s.type);
+    } else if (s.level == 0) {
+        e = std::make_unique<VarExpr>(Where::Global, s.slot, 0, s.byRef, s.type);
     } else {
         e = std::make_unique<VarExpr>(Where::Outer, s.slot, routine_->level - s.level, s.byRef, s.type);
     }

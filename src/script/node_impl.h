@@ -74,6 +74,16 @@ struct LocalIntExpr : Expr {
     double EvalFloat(Frame& f) override { return static_cast<double>(f.v[slot].i()); }
 };
 
+struct LocalFloatExpr : Expr {
+    int slot;
+    LocalFloatExpr(int s, const Type* t) : slot(s) { type = t; }
+    Value* Ref(Frame& f) override { return &f.v[slot]; }
+    bool Addressable() const override { return true; }
+    Value Eval(Frame& f) override { return f.v[slot]; }
+    double EvalFloat(Frame& f) override { return f.v[slot].d(); }
+    int64_t EvalInt(Frame& f) override { return f.v[slot].AsInt(); }
+};
+
 // ---- conversions ---------------------------------------------------------------------------
 
 struct ConvExpr : Expr {
@@ -175,6 +185,43 @@ struct IntBin : Expr {
     }
     Value Eval(Frame& f) override { return Value::Int(EvalInt(f)); }
     double EvalFloat(Frame& f) override { return static_cast<double>(EvalInt(f)); }
+};
+
+template <Op op>
+struct IntBinK : Expr {
+    ExprP a;
+    int64_t y;
+    bool Foldable() const override { return a->IsConst(); }
+    IntBinK(ExprP l, int64_t k, const Type* t) : a(std::move(l)), y(k) { type = t; }
+    int64_t EvalInt(Frame& f) override {
+        int64_t x = a->EvalInt(f);
+        if constexpr (op == Op::Add) return static_cast<int64_t>(static_cast<uint64_t>(x) + static_cast<uint64_t>(y));
+        if constexpr (op == Op::Sub) return static_cast<int64_t>(static_cast<uint64_t>(x) - static_cast<uint64_t>(y));
+        if constexpr (op == Op::Mul) return static_cast<int64_t>(static_cast<uint64_t>(x) * static_cast<uint64_t>(y));
+        if constexpr (op == Op::IDiv) return x / y;  // y is a non-zero constant other than -1
+        if constexpr (op == Op::Mod) return x % y;
+        return 0;
+    }
+    Value Eval(Frame& f) override { return Value::Int(EvalInt(f)); }
+    double EvalFloat(Frame& f) override { return static_cast<double>(EvalInt(f)); }
+};
+
+template <Op op>
+struct IntCmpK : Expr {
+    ExprP a;
+    int64_t y;
+    bool Foldable() const override { return a->IsConst(); }
+    IntCmpK(ExprP l, int64_t k) : a(std::move(l)), y(k) { type = types::Boolean(); }
+    bool EvalBool(Frame& f) override {
+        int64_t x = a->EvalInt(f);
+        if constexpr (op == Op::Eq) return x == y;
+        if constexpr (op == Op::Ne) return x != y;
+        if constexpr (op == Op::Lt) return x < y;
+        if constexpr (op == Op::Le) return x <= y;
+        if constexpr (op == Op::Gt) return x > y;
+        return x >= y;
+    }
+    Value Eval(Frame& f) override { return Value::Bool(EvalBool(f)); }
 };
 
 template <Op op>
@@ -469,6 +516,34 @@ struct AssignIntStmt : Stmt {
         return Flow::Normal;
     }
 };
+template <bool narrow>
+struct AssignLocalIntStmt : Stmt {
+    int slot;
+    ExprP value;
+    int bits = 64;
+    bool isUnsigned = false;
+    Flow Run(Frame& f) override {
+        Mark(this, *f.x);
+        int64_t v = value->EvalInt(f);
+        if constexpr (narrow) {
+            uint64_t mask = (uint64_t{1} << bits) - 1;
+            uint64_t u = static_cast<uint64_t>(v) & mask;
+            if (!isUnsigned && (u >> (bits - 1))) u |= ~mask;
+            v = static_cast<int64_t>(u);
+        }
+        f.v[slot].i() = v;
+        return Flow::Normal;
+    }
+};
+struct AssignLocalFloatStmt : Stmt {
+    int slot;
+    ExprP value;
+    Flow Run(Frame& f) override {
+        Mark(this, *f.x);
+        f.v[slot].d() = value->EvalFloat(f);
+        return Flow::Normal;
+    }
+};
 struct AssignFloatStmt : Stmt {
     ExprP target, value;
     bool date = false;
@@ -552,6 +627,7 @@ struct ForStmt : Stmt {
     StmtP body;
     bool down = false;
     bool charVar = false;
+    int localSlot = -1;  // the loop variable is an integer of this frame
     Flow Run(Frame& f) override {
         Mark(this, *f.x);
         int64_t a, b;
@@ -563,6 +639,19 @@ struct ForStmt : Stmt {
             b = to->EvalInt(f);
         }
         if (down ? a < b : a > b) return Flow::Normal;
+        if (localSlot >= 0) {
+            Value* p = &f.v[localSlot];
+            for (int64_t i = a;; down ? --i : ++i) {
+                p->i() = i;
+                if (body) {
+                    Flow fl = body->Run(f);
+                    if (fl == Flow::Break) break;
+                    if (fl == Flow::Exit) return fl;
+                }
+                if (i == b) break;
+            }
+            return Flow::Normal;
+        }
         for (int64_t i = a;; down ? --i : ++i) {
             Value* p = var->Ref(f);
             if (charVar) *p = CharValue(static_cast<char32_t>(i));

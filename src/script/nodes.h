@@ -40,6 +40,7 @@ struct ScriptFunc {
     int nslots = 0;
     int resultSlot = -1;
     std::vector<const Type*> slotTypes;
+    std::vector<Value> zeros;  // initial value of every slot (static arrays share copy-on-write)
     StmtP body;
     bool defined = false;
     int declLine = 0, declCol = 0;

@@ -78,6 +78,7 @@ public:
     int64_t i() const { return u_.i; }
     int64_t& i() { return u_.i; }
     double d() const { return u_.d; }
+    double& d() { return u_.d; }
     bool b() const { return u_.b; }
     StrRep* s() const { return u_.s; }
     ArrRep* a() const { return u_.a; }
