@@ -1,7 +1,9 @@
 #include "service/schedule_load.h"
 
 #include "data/factory_dao.h"
+#include "dataset/client_dataset.h"
 #include "db/sql_query.h"
+#include "routines/cds_utils.h"
 #include "service/dao_qor_pontoentrada.h"
 #include "service/dao_qor_pontoentrada_agenda.h"
 #include "service/db_connection.h"
@@ -26,16 +28,14 @@ void TScheduleLoad::GetTaskTimes(std::vector<TTaskTime*>& lista,
 std::vector<TProgramaLido> TScheduleLoad::BuscarProgramas() {
     TQor_PontoEntradaDAO dao(FFactoryDAO.get());
     TQor_PontoEntradaDTO filtro;
-    std::unique_ptr<TSQLQuery> query = dao.BuscarLista(&filtro);
+    TClientDataSet cds;
+    TQor_CDSUtils().UnirQueryCDS(&cds, dao.BuscarLista(&filtro).release(), true, true);
+    TDataSetField& pk = cds.FieldByName("PKPONTOENTRADA");
+    TDataSetField& nome = cds.FieldByName("PONTOENTRADA");
+    TDataSetField& fonte = cds.FieldByName("CODIGO_FONTE");
     std::vector<TProgramaLido> programas;
-    query->Open();
-    for (; !query->Eof(); query->Next()) {
-        TProgramaLido p;
-        p.PkPontoEntrada = query->FieldByName("PKPONTOENTRADA").AsInteger();
-        p.PontoEntrada = query->FieldByName("PONTOENTRADA").AsString();
-        p.Codigo_Fonte = query->FieldByName("CODIGO_FONTE").AsString();
-        programas.push_back(std::move(p));
-    }
+    for (cds.First(); !cds.Eof(); cds.Next())
+        programas.push_back({pk.AsInteger(), nome.AsString(), fonte.AsString()});
     return programas;
 }
 
@@ -43,18 +43,25 @@ std::vector<TAgendaLida> TScheduleLoad::BuscarAgendas(int pk_ponto_entrada) {
     TQor_PontoEntrada_AgendaDAO dao(FFactoryDAO.get());
     TQor_PontoEntrada_AgendaDTO filtro;
     filtro.SetFkPontoEntrada(pk_ponto_entrada);
-    std::unique_ptr<TSQLQuery> query = dao.BuscarLista(&filtro);
+    TClientDataSet cds;
+    TQor_CDSUtils().UnirQueryCDS(&cds, dao.BuscarLista(&filtro).release(), true, true);
+    TDataSetField& pk = cds.FieldByName("PKPONTOENTRADA_AGENDA");
+    TDataSetField& tipo = cds.FieldByName("TIPO");
+    TDataSetField& dia_semana = cds.FieldByName("DIASEMANA");
+    TDataSetField& mes = cds.FieldByName("MES");
+    TDataSetField& dia = cds.FieldByName("DIA");
+    TDataSetField& hora = cds.FieldByName("HORA");
+    TDataSetField& minuto = cds.FieldByName("MINUTO");
     std::vector<TAgendaLida> agendas;
-    query->Open();
-    for (; !query->Eof(); query->Next()) {
+    for (cds.First(); !cds.Eof(); cds.Next()) {
         TAgendaLida a;
-        a.PkPontoEntrada_Agenda = query->FieldByName("PKPONTOENTRADA_AGENDA").AsInteger();
-        a.Tipo = query->FieldByName("TIPO").AsInteger();
-        a.DiaSemana = query->FieldByName("DIASEMANA").AsString();
-        a.Mes = query->FieldByName("MES").AsString();
-        a.Dia = query->FieldByName("DIA").AsString();
-        a.Hora = query->FieldByName("HORA").AsString();
-        a.Minuto = query->FieldByName("MINUTO").AsString();
+        a.PkPontoEntrada_Agenda = pk.AsInteger();
+        a.Tipo = tipo.AsInteger();
+        a.DiaSemana = dia_semana.AsString();
+        a.Mes = mes.AsString();
+        a.Dia = dia.AsString();
+        a.Hora = hora.AsString();
+        a.Minuto = minuto.AsString();
         agendas.push_back(std::move(a));
     }
     return agendas;
