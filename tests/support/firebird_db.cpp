@@ -82,3 +82,10 @@ std::string FirebirdDb::Isql(const std::string& sql) const {
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfbclient.so\nleak:libtommath.so\n";
 }
+
+// The embedded engine is not built for the thread sanitizer and synchronises with its own
+// primitives, which the sanitizer cannot see; reports inside it are not about our code.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:libEngine12.so\ndeadlock:libEngine12.so\n"
+           "race:libfbclient.so\ndeadlock:libfbclient.so\n";
+}
