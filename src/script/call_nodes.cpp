@@ -114,6 +114,11 @@ Value CallNativeWith(const MethodDecl& m, ObjRef* self, const ClassDecl* cls, Va
     CallContext ctx{x, self, cls, m.sig.name};
     Value r = m.fn(ctx, args, static_cast<int>(n));
     if (!m.sig.result) return Value();
+    if (!self && m.sig.result->k == TK::Class && r.kind() != VK::Obj) {
+        // an object a routine returns belongs to the script
+        uint64_t h = r.AsHandle();
+        return h ? Value::Obj(x.FromHandle(m.sig.result->cls, h, true)) : Value::Nil();
+    }
     return ConvertTo(r, m.sig.result, x);
 }
 
@@ -348,7 +353,7 @@ Flow RaiseStmt::Run(Frame& f) {
     Value v = obj->Eval(f);
     ObjRef* o = v.kind() == VK::Obj ? v.o() : nullptr;
     CheckObject(o, "raise");
-    auto* data = dynamic_cast<ExceptionData*>(o->native.get());
+    auto* data = dynamic_cast<ExceptionData*>(o->native);
     if (!data) throw EInvalidCast("Só objetos de exceção podem ser levantados");
     if (data->origin) std::rethrow_exception(data->origin);
     ScriptError err(o, data->message, o->cls->name, nullptr);

@@ -32,7 +32,7 @@ void RegisterClassLibrary(Unit& u) {
         return Value();
     });
     u.AddMethod(obj, "function ClassName: string", [](CallContext& c, Value*, int) {
-        if (auto* e = dynamic_cast<ExceptionData*>(c.self->native.get()))
+        if (auto* e = dynamic_cast<ExceptionData*>(c.self->native))
             if (!e->className.empty()) return Value::Str(e->className);
         return Value::Str(c.self->cls->name);
     });

@@ -890,6 +890,7 @@ StmtP Compiler::ParseWith() {
 }
 
 StmtP Compiler::MakeAssign(ExprP target, ExprP value, int l, int c) {
+    int vl = value->line ? value->line : l, vc = value->line ? value->col : c;
     if (auto* pg = dynamic_cast<PropGetExpr*>(target.get())) {
         auto s = std::make_unique<PropSetStmt>();
         s->line = l;
@@ -897,7 +898,7 @@ StmtP Compiler::MakeAssign(ExprP target, ExprP value, int l, int c) {
         s->self = std::move(pg->self);
         s->prop = pg->prop;
         s->index = std::move(pg->index);
-        s->value = Coerce(std::move(value), pg->prop->type, l, c);
+        s->value = Coerce(std::move(value), pg->prop->type, vl, vc);
         return s;
     }
     if (auto* si = dynamic_cast<StrIndexExpr*>(target.get())) {
@@ -907,7 +908,7 @@ StmtP Compiler::MakeAssign(ExprP target, ExprP value, int l, int c) {
         s->col = c;
         s->str = std::move(si->str);
         s->idx = std::move(si->idx);
-        s->value = Coerce(std::move(value), types::Char(), l, c);
+        s->value = Coerce(std::move(value), types::Char(), vl, vc);
         return s;
     }
     if (!target->Addressable()) FailAt("Não é possível atribuir a esta expressão", l, c);
@@ -928,7 +929,7 @@ StmtP Compiler::MakeAssign(ExprP target, ExprP value, int l, int c) {
             }
         }
     }
-    value = Coerce(std::move(value), t, l, c);
+    value = Coerce(std::move(value), t, vl, vc);
     if (auto* li = dynamic_cast<LocalIntExpr*>(target.get())) {
         StmtP out;
         if (t->intBits < 64) {
@@ -1084,7 +1085,7 @@ ExprP Compiler::Coerce(ExprP e, const Type* to, int l, int c) {
                 if (from->cls->InheritsFrom(to->cls) || to->cls->InheritsFrom(from->cls)) return e;
                 mismatch();
             }
-            if (from->k == TK::Variant || from->k == TK::Int) {
+            if (from->k == TK::Variant) {
                 out = std::make_unique<ToObjExpr>(std::move(e), to);
                 break;
             }

@@ -69,7 +69,7 @@ template <class T>
 T& NativeOf(ObjRef* o) {
     if (!o) throw EAccessViolation("Objeto não atribuído (nil)");
     if (o->freed) throw EAccessViolation("Objeto já liberado");
-    auto* p = dynamic_cast<T*>(o->native.get());
+    auto* p = dynamic_cast<T*>(o->native);
     if (!p) throw EInvalidCast("Conversão de tipo inválida");
     return *p;
 }

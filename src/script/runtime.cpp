@@ -205,8 +205,9 @@ Exec::~Exec() { ReleaseAll(); }
 ObjRef* Exec::Adopt(const ClassDecl* cls, std::unique_ptr<NativeObject> native) {
     auto o = std::make_unique<ObjRef>();
     o->cls = cls;
-    o->native = std::move(native);
-    o->handle = reinterpret_cast<uint64_t>(o->native.get());
+    o->kept = std::move(native);
+    o->native = o->kept.get();
+    o->handle = reinterpret_cast<uint64_t>(o->native);
     o->owned = true;
     ObjRef* raw = o.get();
     objects_.push_back(std::move(o));
@@ -223,21 +224,22 @@ ObjRef* Exec::NewNative(const ClassDecl* cls) {
 ObjRef* Exec::FromHandle(const ClassDecl* cls, uint64_t handle, bool owned) {
     auto it = byHandle_.find(handle);
     if (it != byHandle_.end() && !it->second->freed) {
-        if (owned) it->second->owned = true;
-        return it->second;
+        ObjRef* o = it->second;
+        if (owned && !o->owned) {
+            o->owned = true;
+            if (o->native && !o->kept) o->kept.reset(o->native);
+        }
+        return o;
     }
     auto o = std::make_unique<ObjRef>();
     o->cls = cls;
     o->handle = handle;
     o->owned = owned;
     if (cls && !cls->host) {
-        // a class kept in C++ handed over by the host: the handle is the object's address
-        for (auto* c = cls; c; c = c->parent)
-            if (c->factory) {
-                o->native.reset(reinterpret_cast<NativeObject*>(handle));
-                o->owned = true;
-                break;
-            }
+        // a library class object the host hands over: the handle is the object's address; the
+        // script owns it when it came from a routine, otherwise it only borrows it
+        o->native = reinterpret_cast<NativeObject*>(handle);
+        if (owned) o->kept.reset(o->native);
     }
     ObjRef* raw = o.get();
     objects_.push_back(std::move(o));
@@ -249,15 +251,15 @@ void Exec::Free(ObjRef* o) {
     if (!o || o->freed) return;
     o->freed = true;
     byHandle_.erase(o->handle);
-    if (o->native) o->native.reset();
-    else if (o->owned && releaseHostObject) releaseHostObject(o);
+    if (o->kept) o->kept.reset();
+    else if (!o->native && o->owned && releaseHostObject) releaseHostObject(o);
 }
 
 void Exec::ReleaseAll() {
     for (auto& o : objects_)
         if (!o->freed) {
-            if (o->native) o->native.reset();
-            else if (o->owned && releaseHostObject) releaseHostObject(o.get());
+            if (o->kept) o->kept.reset();
+            else if (!o->native && o->owned && releaseHostObject) releaseHostObject(o.get());
             o->freed = true;
         }
     objects_.clear();

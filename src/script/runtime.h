@@ -59,8 +59,9 @@ struct NativeObject {
 
 struct ObjRef {
     const ClassDecl* cls = nullptr;
-    uint64_t handle = 0;                  // host handle, or the address of `native`
-    std::unique_ptr<NativeObject> native;
+    uint64_t handle = 0;                  // host handle, or the address of the C++ object
+    NativeObject* native = nullptr;       // the C++ object of library classes
+    std::unique_ptr<NativeObject> kept;   // set when the script owns that C++ object
     bool freed = false;
     bool owned = false;                   // the script must free it (created or handed over)
 };

@@ -1,0 +1,228 @@
+// Language features: each case is a program and the exact text it writes.
+#include <gtest/gtest.h>
+
+#include "script_test_util.h"
+
+namespace qv::script::test {
+namespace {
+
+struct Case {
+    const char* name;
+    const char* source;
+    const char* expected;
+};
+
+class Language : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Language, WritesExpectedOutput) {
+    const Case& c = GetParam();
+    RunResult r = RunScript(c.source);
+    ASSERT_TRUE(r.compiled) << r.error << " at " << r.pos;
+    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(r.output, c.expected);
+}
+
+const Case kCases[] = {
+    {"ProgramHeadingUsesAndComments",
+     "program P; uses SysUtils, Classes;\n{ block } (* old style *) // line\n"
+     "begin WriteLn('ok'); end.",
+     "ok\n"},
+    {"StringLiteralsWithCharCodesAndHex",
+     "begin WriteLn('a'#13#10'b', #65#$42, ' ', $FF, ' ', 'it''s'); end.", "a\r\nbAB 255 it's\n"},
+    {"CaseInsensitiveNames", "VAR Total: integer; BEGIN total := 2; WRITELN(TOTAL * 3) END.", "6\n"},
+    {"IntegerArithmetic",
+     "begin WriteLn(7 div 2, ' ', -7 div 2, ' ', -7 mod 3, ' ', 7 mod -3, ' ', 1 shl 10, ' ', 1024 shr 3, ' ', "
+     "6 and 3, ' ', 6 or 3, ' ', 6 xor 3, ' ', not 0); end.",
+     "3 -3 -1 1 1024 128 2 7 5 -1\n"},
+    {"FloatAndDivision", "var x: Double; begin x := 7 / 2; WriteLn(x, ' ', 1 / 3, ' ', 2.5e3, ' ', -0.5); end.",
+     "3,5 0,333333333333333 2500 -0,5\n"},
+    {"IntegerStoresKeepTheirWidth",
+     "var i: Integer; b: Byte; w: Word; c: Cardinal; begin i := 2147483647; i := i + 1; b := 255; b := b + 2; "
+     "w := -1; c := -1; WriteLn(i, ' ', b, ' ', w, ' ', c); end.",
+     "-2147483648 1 65535 4294967295\n"},
+    {"CurrencyIsFixedPoint",
+     "var a, b: Currency; begin a := 0.1; b := a * 3; WriteLn(b, ' ', a + 0.2, ' ', CurrToStr(10 / 3)); end.",
+     "0,3 0,3 3,3333\n"},
+    {"BooleanShortCircuit",
+     "function Boom: Boolean; begin WriteLn('boom'); Result := True; end;\n"
+     "begin if False and Boom then WriteLn('x'); if True or Boom then WriteLn('y'); "
+     "WriteLn(True xor False, ' ', not True); end.",
+     "y\nTrue False\n"},
+    {"Comparisons",
+     "begin WriteLn(1 < 2, 2 <= 2, 'abc' < 'abd', 'b' > 'a', 1.5 >= 2, 3 <> 3, True > False); end.",
+     "TrueTrueTrueTrueFalseFalseTrue\n"},
+    {"StringConcatenationAndIndexing",
+     "var s: string; c: Char; begin s := 'ação'; c := s[2]; s[1] := 'A'; "
+     "WriteLn(s, ' ', Length(s), ' ', c, ' ', s + '!' + c); end.",
+     "Ação 4 ç Ação!ç\n"},
+    {"StringAppendInPlaceKeepsOtherCopies",
+     "var a, b: string; i: Integer; begin a := 'x'; b := a; for i := 1 to 3 do a := a + 'y'; WriteLn(a, ' ', b); end.",
+     "xyyy x\n"},
+    {"VariantRulesConvertTextAndNumbers",
+     "var i: Integer; s: string; d: Double; v: Variant; begin i := '42'; s := 17; d := '2,5'; v := '3'; "
+     "WriteLn(i + 1, ' ', s + '!', ' ', d * 2, ' ', v + 4, ' ', v + 'x'); end.",
+     "43 17! 5 7 3x\n"},
+    {"IfElseChains",
+     "var i: Integer; begin for i := 1 to 3 do if i = 1 then Write('a') else if i = 2 then Write('b') else Write('c'); "
+     "WriteLn; end.",
+     "abc\n"},
+    {"CaseWithListsRangesAndElse",
+     "var i: Integer; c: Char; begin for i := 0 to 6 do case i of 1, 3: Write('o'); 4..5: Write('r'); "
+     "else Write('-'); end; c := 'x'; case c of 'a'..'m': Write('L'); 'n'..'z': Write('H'); end; "
+     "case 'abc' of 'abc': WriteLn(' s'); end; end.",
+     "-o-orr-H s\n"},
+    {"ForLoopsUpDownAndEmpty",
+     "var i: Integer; c: Char; begin for i := 3 downto 1 do Write(i); for i := 2 to 1 do Write('x'); "
+     "for c := 'a' to 'c' do Write(c); WriteLn; end.",
+     "321abc\n"},
+    {"WhileRepeatBreakContinue",
+     "var i, s: Integer; begin i := 0; s := 0; while True do begin Inc(i); if i mod 2 = 0 then Continue; "
+     "if i > 7 then Break; s := s + i; end; repeat Dec(i, 3) until i < 0; WriteLn(s, ' ', i); end.",
+     "16 -3\n"},
+    {"ProceduresFunctionsAndParameters",
+     "procedure AddTo(var x: Integer; n: Integer); begin x := x + n; n := 0; end;\n"
+     "function Twice(const s: string): string; begin Twice := s + s; end;\n"
+     "procedure SetOut(out r: string); begin r := 'out'; end;\n"
+     "function Def(a: Integer; b: Integer = 10): Integer; begin Result := a + b; end;\n"
+     "var v: Integer; t: string; begin v := 1; AddTo(v, 5); SetOut(t); "
+     "WriteLn(v, ' ', Twice('ab'), ' ', t, ' ', Def(1), ' ', Def(1, 2)); end.",
+     "6 abab out 11 3\n"},
+    {"NestedRoutinesReachOuterLocals",
+     "function Outer(n: Integer): Integer; var acc: Integer;\n"
+     "  procedure Step(k: Integer); begin acc := acc + k; if k > 1 then Step(k - 1); end;\n"
+     "begin acc := 0; Step(n); Result := acc; end;\n"
+     "begin WriteLn(Outer(4)); end.",
+     "10\n"},
+    {"ForwardDeclarationsAndMutualRecursion",
+     "function IsOdd(n: Integer): Boolean; forward;\n"
+     "function IsEven(n: Integer): Boolean; begin if n = 0 then Result := True else Result := IsOdd(n - 1); end;\n"
+     "function IsOdd(n: Integer): Boolean; begin if n = 0 then Result := False else Result := IsEven(n - 1); end;\n"
+     "begin WriteLn(IsEven(10), IsOdd(7)); end.",
+     "TrueTrue\n"},
+    {"ExitAndExitWithValue",
+     "function F(n: Integer): string; begin Result := 'start'; if n > 0 then Exit('pos'); if n < 0 then Exit; "
+     "Result := 'zero'; end;\nbegin WriteLn(F(1), F(-1), F(0)); Exit; WriteLn('never'); end.",
+     "posstartzero\n"},
+    {"StaticArraysMultiDimAndCopySemantics",
+     "var a, b: array[1..3] of Integer; m: array[0..1, 0..2] of string; i: Integer;\n"
+     "begin for i := 1 to 3 do a[i] := i * 10; b := a; b[1] := 99; m[1, 2] := 'z'; m[0][0] := 'y'; "
+     "WriteLn(a[1], ' ', b[1], ' ', Low(a), High(a), Length(a), ' ', m[1][2], m[0, 0]); end.",
+     "10 99 133 zy\n"},
+    {"DynamicArraysShareAndResize",
+     "var a, b: array of Integer; g: array of array of string;\n"
+     "begin SetLength(a, 2); a[1] := 5; b := a; b[0] := 7; SetLength(a, 4); a[3] := 1; "
+     "SetLength(g, 2, 3); g[1][2] := 'q'; WriteLn(Length(a), High(a), ' ', a[0], a[1], a[3], ' ', b[0], ' ', "
+     "Length(g[1]), g[1, 2]); end.",
+     "43 751 7 3q\n"},
+    {"EnumerationsAndOrd",
+     "type TCor = (Vermelho, Verde, Azul); var c: TCor; begin c := Azul; WriteLn(Ord(c), ' ', c = Azul, ' ', "
+     "Ord(Verde)); case c of Vermelho: WriteLn('r'); Azul: WriteLn('b'); end; end.",
+     "2 True 1\nb\n"},
+    {"ConstantsTypedAndFolded",
+     "const N = 3 * 4; S = 'ab' + 'c'; T: Integer = 5; var x: Integer = 2; begin WriteLn(N, S, T, x); end.",
+     "12abc52\n"},
+    {"SetConstructorsWithIn",
+     "var c: Char; n, hits: Integer; s: string; begin hits := 0; s := 'a1-Z9'; for n := 1 to Length(s) do "
+     "if s[n] in ['0'..'9', 'Z'] then Inc(hits); n := 5; WriteLn(hits, ' ', n in [1, 3..6], ' ', 7 in [1..3]); end.",
+     "3 True False\n"},
+    {"TryExceptOnClassesElseAndReraise",
+     "procedure Fail(k: Integer); begin case k of 1: raise EConvertError.Create('conv'); 2: raise Exception.Create('gen'); "
+     "3: raise ERangeError.Create('range'); end; end;\n"
+     "var k: Integer; begin for k := 1 to 3 do try Fail(k); except on E: EConvertError do WriteLn('C:', E.Message); "
+     "on E: ERangeError do WriteLn('R:', E.ClassName); else WriteLn('other'); end;\n"
+     "try try Fail(2); except on E: Exception do begin WriteLn('inner ', E.Message); raise; end; end; "
+     "except on E: Exception do WriteLn('outer ', E.Message); end; end.",
+     "C:conv\nother\nR:ERangeError\ninner gen\nouter gen\n"},
+    {"TryFinallyRunsOnExitBreakAndErrors",
+     "procedure P; begin try Exit; finally WriteLn('f1'); end; end;\n"
+     "var i: Integer; begin P; for i := 1 to 3 do try if i = 2 then Break; finally WriteLn('f', i + 1); end;\n"
+     "try try raise Exception.CreateFmt('n=%d', [5]); finally WriteLn('f4'); end; except on E: Exception do "
+     "WriteLn(E.Message); end; end.",
+     "f1\nf2\nf3\nf4\nn=5\n"},
+    {"RuntimeErrorsAreCatchable",
+     "var a: array of Integer; i, z: Integer; L: TStringList; begin z := 0;\n"
+     "try i := 1 div z; except on E: EDivByZero do WriteLn('div'); end;\n"
+     "try i := a[3]; except on E: ERangeError do WriteLn('range'); end;\n"
+     "try L.Add('x'); except on E: EAccessViolation do WriteLn('nil'); end;\n"
+     "try i := StrToInt('x1'); except on E: Exception do WriteLn(E.ClassName); end; end.",
+     "div\nrange\nnil\nEConvertError\n"},
+    {"WithStatementReachesMembers",
+     "var L: TStringList; begin L := TStringList.Create; with L do begin Add('b'); Add('a'); Sort; "
+     "WriteLn(Count, Strings[0], Text = 'a'#13#10'b'#13#10); end; L.Free; end.",
+     "2aTrue\n"},
+    {"IsAsAndTypecasts",
+     "var o: TObject; L: TStringList; begin L := TStringList.Create; o := L; WriteLn(o is TStringList, ' ', "
+     "o is Exception, ' ', (o as TStrings).Count, ' ', TStringList(o).Count); L.Free; "
+     "WriteLn(Integer('17') + 1, Integer('7'), ' ', string(12) + '!', ' ', Chr(65), Ord('a'), ' ', Char(66)); end.",
+     "True False 0 0\n1855 12! A97 B\n"},
+    {"AssignedNilAndFreeAndNil",
+     "var L: TStringList; begin WriteLn(Assigned(L), L = nil); L := TStringList.Create; WriteLn(Assigned(L)); "
+     "FreeAndNil(L); WriteLn(Assigned(L)); end.",
+     "FalseTrue\nTrue\nFalse\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Script, Language, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Compile errors: the message and the position of the offending token.
+struct ErrorCase {
+    const char* source;
+    const char* message;
+    const char* pos;
+};
+
+class CompileErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(CompileErrors, ReportMessageAndPosition) {
+    const ErrorCase& c = GetParam();
+    RunResult r = RunScript(c.source);
+    EXPECT_FALSE(r.compiled);
+    EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
+    EXPECT_EQ(r.pos, c.pos) << r.error;
+}
+
+const ErrorCase kErrors[] = {
+    {"var i: Integer;\nbegin\n  i := 1;\n  j := 2;\nend.", "Identificador não declarado: 'j'", "4:3"},
+    {"begin\n  WriteLn(IntToStr(1, 2));\nend.", "Número de parâmetros incorreto em 'IntToStr'", "2:11"},
+    {"procedure P(a: Integer); begin end;\nbegin\n    P;\nend.", "Número de parâmetros incorreto em 'P'", "3:5"},
+    {"var i: Integer\nbegin end.", "Esperado ';' mas encontrado 'begin'", "2:1"},
+    {"begin\n  if 1 = 1 then\n    WriteLn('x')\n  WriteLn('y');\nend.", "Esperado ';'", "4:3"},
+    {"begin WriteLn('sem fim); end.", "Texto não terminado", "1:15"},
+    {"{ aberto\nbegin end.", "Comentário não terminado", "1:1"},
+    {"var i: Integer; s: string; L: TStringList;\nbegin\n  L := 5;\nend.", "Tipos incompatíveis", "3:8"},
+    {"var x: TNaoExiste;\nbegin end.", "Tipo não declarado: 'TNaoExiste'", "1:8"},
+    {"var a: Integer; a: string;\nbegin end.", "Identificador redeclarado: 'a'", "1:17"},
+    {"begin\n  Break;\nend.", "fora de um laço", "2:3"},
+    {"procedure P; forward;\nbegin end.", "forward não resolvida: 'P'", "1:1"},
+    {"var L: TStringList;\nbegin\n  L.NaoTem;\nend.", "Identificador não declarado: 'NaoTem' em TStringList", "3:5"},
+    {"begin\n  1 := 2;\nend.", "Comando esperado", "2:3"},
+    {"begin\n  WriteLn('x')\nend", "Esperado '.'", "3:4"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Script, CompileErrors, ::testing::ValuesIn(kErrors));
+
+TEST(ScriptRun, UnhandledErrorLeavesWithMessageAndPosition) {
+    RunResult r = RunScript("var i: Integer;\nbegin\n  i := 0;\n  raise Exception.Create('parou ' + IntToStr(i));\nend.");
+    EXPECT_TRUE(r.compiled);
+    EXPECT_EQ(r.error, "parou 0");
+    EXPECT_EQ(r.pos, "4:3");
+}
+
+TEST(ScriptRun, RunawayRecursionIsAScriptErrorNotACrash) {
+    RunResult r = RunScript(
+        "function F(n: Integer): Integer; begin Result := F(n + 1) + 1; end;\n"
+        "var caught: Boolean; begin try F(0); except on E: Exception do caught := True; end; WriteLn(caught); "
+        "F(0); end.");
+    EXPECT_EQ(r.output, "True\n");
+    EXPECT_NE(r.error.find("Estouro de pilha"), std::string::npos) << r.error;
+}
+
+TEST(ScriptRun, DeeplyNestedSourceIsRejectedCleanly) {
+    std::string src = "var i: Integer; begin i := " + std::string(5000, '(') + "1" + std::string(5000, ')') + "; end.";
+    RunResult r = RunScript(src);
+    EXPECT_FALSE(r.compiled);
+    EXPECT_NE(r.error.find("aninhad"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qv::script::test
