@@ -13,7 +13,9 @@
 namespace qv {
 namespace {
 
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+char Lower(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
 
 bool StartsWithNoCase(std::string_view text, size_t at, std::string_view prefix) {
     if (at > text.size() || text.size() - at < prefix.size()) return false;
@@ -79,12 +81,18 @@ void AppendFormatted(std::string& out, std::string_view pattern, TDateTime value
                 break;
             case 'd': {
                 const int dow = DayOfWeek(value) - 1;
-                if (run == 1) out += std::to_string(date.day);
-                else if (run == 2) out += Pad(date.day, 2);
-                else if (run == 3) out += fs.ShortDayNames[dow];
-                else if (run == 4) out += fs.LongDayNames[dow];
-                else if (run == 5) AppendFormatted(out, fs.ShortDateFormat, value, fs, depth + 1);
-                else AppendFormatted(out, fs.LongDateFormat, value, fs, depth + 1);
+                if (run == 1)
+                    out += std::to_string(date.day);
+                else if (run == 2)
+                    out += Pad(date.day, 2);
+                else if (run == 3)
+                    out += fs.ShortDayNames[dow];
+                else if (run == 4)
+                    out += fs.LongDayNames[dow];
+                else if (run == 5)
+                    AppendFormatted(out, fs.ShortDateFormat, value, fs, depth + 1);
+                else
+                    AppendFormatted(out, fs.LongDateFormat, value, fs, depth + 1);
                 i += run;
                 break;
             }
@@ -260,8 +268,8 @@ bool ScanAmPm(Scanner& s, const TFormatSettings& fs, int& which) {
         which = w;
         return true;
     };
-    return take(fs.TimeAMString, 1) || take(fs.TimePMString, 2) || take("am", 1) ||
-           take("pm", 2) || take("a", 1) || take("p", 2);
+    return take(fs.TimeAMString, 1) || take(fs.TimePMString, 2) || take("am", 1) || take("pm", 2) ||
+           take("a", 1) || take("p", 2);
 }
 
 bool ScanTime(Scanner& s, TDateTime& out, const TFormatSettings& fs) {
@@ -290,7 +298,9 @@ bool ScanTime(Scanner& s, TDateTime& out, const TFormatSettings& fs) {
     return TryEncodeTime(hour, minute, second, ms, out);
 }
 
-TDateTime Combine(TDateTime date, TDateTime time) { return date >= 0 ? date + time : date - time; }
+TDateTime Combine(TDateTime date, TDateTime time) {
+    return date >= 0 ? date + time : date - time;
+}
 
 }  // namespace
 
@@ -373,7 +383,9 @@ TDateTime StrToDateTime(std::string_view text, const TFormatSettings& fs) {
 
 // ---- numbers ----
 
-std::string IntToStr(int64_t value) { return std::to_string(value); }
+std::string IntToStr(int64_t value) {
+    return std::to_string(value);
+}
 
 bool TryStrToInt(std::string_view text, int64_t& out) {
     size_t i = 0;
@@ -396,9 +408,12 @@ bool TryStrToInt(std::string_view text, int64_t& out) {
     for (; i < end; ++i) {
         const char c = Lower(text[i]);
         int digit;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        else return false;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else
+            return false;
         if (magnitude > (limit - static_cast<uint64_t>(digit)) / static_cast<uint64_t>(base))
             return false;
         magnitude = magnitude * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);

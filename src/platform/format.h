@@ -28,9 +28,9 @@ struct TFormatSettings {
     int TwoDigitYearCenturyWindow = 50;
     std::array<std::string, 12> ShortMonthNames{"jan", "fev", "mar", "abr", "mai", "jun",
                                                 "jul", "ago", "set", "out", "nov", "dez"};
-    std::array<std::string, 12> LongMonthNames{"janeiro", "fevereiro", "março",    "abril",
-                                               "maio",    "junho",     "julho",    "agosto",
-                                               "setembro", "outubro",  "novembro", "dezembro"};
+    std::array<std::string, 12> LongMonthNames{"janeiro",  "fevereiro", "março",    "abril",
+                                               "maio",     "junho",     "julho",    "agosto",
+                                               "setembro", "outubro",   "novembro", "dezembro"};
     // Index 0 is Sunday.
     std::array<std::string, 7> ShortDayNames{"dom", "seg", "ter", "qua", "qui", "sex", "sáb"};
     std::array<std::string, 7> LongDayNames{"domingo",      "segunda-feira", "terça-feira",

@@ -16,17 +16,21 @@
 namespace qv {
 namespace {
 
-std::string ChaveTexto(int chave) { return std::to_string(chave); }
+std::string ChaveTexto(int chave) {
+    return std::to_string(chave);
+}
 
-std::string AntesDoIgual(const std::string& linha) { return linha.substr(0, linha.find('=')); }
+std::string AntesDoIgual(const std::string& linha) {
+    return linha.substr(0, linha.find('='));
+}
 
 // The text between the first "=" and the next one (or the end).
 std::string DepoisDoIgual(const std::string& linha) {
     const size_t igual = linha.find('=');
     if (igual == std::string::npos) return {};
     const size_t proximo = linha.find('=', igual + 1);
-    return linha.substr(igual + 1, proximo == std::string::npos ? std::string::npos
-                                                                 : proximo - igual - 1);
+    return linha.substr(igual + 1,
+                        proximo == std::string::npos ? std::string::npos : proximo - igual - 1);
 }
 
 // Lines split at CR LF, CR or LF; a final line break makes no empty last line.
@@ -63,8 +67,10 @@ std::string ParaUtf16(const std::string& texto, bool little_endian) {
     std::string out;
     for (char c : texto) {
         const char unit = static_cast<unsigned char>(c) < 0x80 ? c : '?';
-        if (little_endian) out += unit, out += '\0';
-        else out += '\0', out += unit;
+        if (little_endian)
+            out += unit, out += '\0';
+        else
+            out += '\0', out += unit;
     }
     return out;
 }
@@ -76,7 +82,9 @@ std::string ParaUtf16(const std::string& texto, bool little_endian) {
 
 }  // namespace
 
-std::string TArquivoMemoria::CaminhoPadrao() { return ExecutableDir() + "/quorvaneservice.mem"; }
+std::string TArquivoMemoria::CaminhoPadrao() {
+    return ExecutableDir() + "/quorvaneservice.mem";
+}
 
 TArquivoMemoria::TArquivoMemoria() : TArquivoMemoria(CaminhoPadrao()) {}
 
@@ -132,8 +140,7 @@ void TArquivoMemoria::Salvar(int chave, TDateTime agora) {
     std::lock_guard<std::mutex> lock(mutex_);
     CarregarCopia();
     const std::string procurada = ChaveTexto(chave);
-    const std::string nova =
-        procurada + "=" + DateTimeToStr(RemoverSegundos(agora));
+    const std::string nova = procurada + "=" + DateTimeToStr(RemoverSegundos(agora));
     const std::vector<std::string> anteriores = linhas_;
     for (auto it = linhas_.begin(); it != linhas_.end(); ++it) {
         if (*it == nova) return;
@@ -163,10 +170,17 @@ void TArquivoMemoria::Gravar() const {
     std::string texto;
     for (const std::string& linha : linhas_) texto += linha + "\r\n";
     switch (codificacao_) {
-        case Codificacao::Ansi: break;
-        case Codificacao::Utf8Bom: texto = "\xEF\xBB\xBF" + texto; break;
-        case Codificacao::Utf16Le: texto = "\xFF\xFE" + ParaUtf16(texto, true); break;
-        case Codificacao::Utf16Be: texto = "\xFE\xFF" + ParaUtf16(texto, false); break;
+        case Codificacao::Ansi:
+            break;
+        case Codificacao::Utf8Bom:
+            texto = "\xEF\xBB\xBF" + texto;
+            break;
+        case Codificacao::Utf16Le:
+            texto = "\xFF\xFE" + ParaUtf16(texto, true);
+            break;
+        case Codificacao::Utf16Be:
+            texto = "\xFE\xFF" + ParaUtf16(texto, false);
+            break;
     }
     const std::string temporario = caminho_ + ".tmp";
     const int fd = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -185,8 +199,10 @@ void TArquivoMemoria::Gravar() const {
     }
     const bool sincronizado = ::fsync(fd) == 0;
     int erro = errno;
-    if (::close(fd) != 0 && sincronizado) erro = errno;
-    else if (sincronizado) erro = 0;
+    if (::close(fd) != 0 && sincronizado)
+        erro = errno;
+    else if (sincronizado)
+        erro = 0;
     if (erro != 0) {
         ::unlink(temporario.c_str());
         ErroGravacao(caminho_, erro);

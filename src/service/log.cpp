@@ -31,15 +31,17 @@ void Anexar(const std::string& caminho, const std::string& registro) {
     FILE* f = std::fopen(caminho.c_str(), "ab");
     if (!f) ErroES(errno);
     const std::string linha = registro + "\r\n";
-    const bool escrito = std::fwrite(linha.data(), 1, linha.size(), f) == linha.size() &&
-                         std::fflush(f) == 0;
+    const bool escrito =
+        std::fwrite(linha.data(), 1, linha.size(), f) == linha.size() && std::fflush(f) == 0;
     const int erro = errno;
     if (std::fclose(f) != 0 || !escrito) ErroES(escrito ? errno : erro);
 }
 
 }  // namespace
 
-const char* TipoLogNome(TTipoLog tipo) { return tipo == TTipoLog::Erro ? "Erro" : "Info"; }
+const char* TipoLogNome(TTipoLog tipo) {
+    return tipo == TTipoLog::Erro ? "Erro" : "Info";
+}
 
 TLog::TLog(const std::string& arquivo_log, FILE* saida) : FArquivoLog(arquivo_log), saida_(saida) {
     GerenciarArquivoLog();
@@ -77,8 +79,8 @@ void TLog::Escrever(const TGenericObject& sender, TTipoLog tipo, std::string_vie
     Gravar(sender.ClassName(), gettid(), tipo, mensagem, gravar_arquivo);
 }
 
-void TLog::Gravar(std::string_view classe, pid_t thread, TTipoLog tipo,
-                  std::string_view mensagem, bool gravar_arquivo) {
+void TLog::Gravar(std::string_view classe, pid_t thread, TTipoLog tipo, std::string_view mensagem,
+                  bool gravar_arquivo) {
     std::lock_guard<std::mutex> lock(mutex_);
     const std::string registro = Registro(classe, thread, tipo, mensagem);
     std::fwrite(registro.data(), 1, registro.size(), saida_);

@@ -43,8 +43,7 @@ void TParametros::ValidarSintaxe() const {
     if (!Palavra(1, "-pathdb")) throw EParametros("O primeiro parâmetro deverá ser -pathdb");
     if (!Palavra(3, "-userdb")) throw EParametros("O terceiro parâmetro deverá ser -userdb");
     if (!Palavra(5, "-passdb")) throw EParametros("O quinto parâmetro deverá ser -passdb");
-    if (!Palavra(7, "-reloadtime"))
-        throw EParametros("O sétimo parâmetro deverá ser -reloadtime");
+    if (!Palavra(7, "-reloadtime")) throw EParametros("O sétimo parâmetro deverá ser -reloadtime");
     if (n == 10 && !Palavra(9, "-logfile"))
         throw EParametros("O nono parâmetro deverá ser -logfile");
 }
@@ -59,7 +58,9 @@ void TParametros::Buscar() {
     FParametrosMascarados = Juntar(6);
 }
 
-std::string TParametros::ParametrosMascarados() const { return FParametrosMascarados; }
+std::string TParametros::ParametrosMascarados() const {
+    return FParametrosMascarados;
+}
 
 int TParametros::GetReloadTime() const {
     const int64_t minutos = StrToIntDef(FReloadTime, 2);

@@ -18,7 +18,9 @@ TScheduleLoad::TScheduleLoad(std::shared_ptr<TArquivoMemoria> memoria)
 }
 
 // The factory goes before the connection it uses.
-TScheduleLoad::~TScheduleLoad() { FFactoryDAO.reset(); }
+TScheduleLoad::~TScheduleLoad() {
+    FFactoryDAO.reset();
+}
 
 void TScheduleLoad::GetTaskTimes(std::vector<TTaskTime*>& lista,
                                  std::vector<TTaskTime*>& pendentes) {

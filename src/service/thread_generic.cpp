@@ -51,7 +51,9 @@ void RunPosted(std::unique_lock<std::mutex>& lock) {
 
 }  // namespace
 
-bool IsMainThread() { return std::this_thread::get_id() == kMainThreadId; }
+bool IsMainThread() {
+    return std::this_thread::get_id() == kMainThreadId;
+}
 
 void Synchronize(const std::function<void()>& fn) {
     if (IsMainThread()) {
@@ -112,8 +114,10 @@ void TGenericThread::Start() {
         thread_id_.store(gettid(), std::memory_order_release);
         Run();
     });
-    if (free_on_terminate_) thread.detach();
-    else thread_ = std::move(thread);
+    if (free_on_terminate_)
+        thread.detach();
+    else
+        thread_ = std::move(thread);
     go.set_value();
 }
 

@@ -67,8 +67,8 @@ void TScheduleThread::LogarExcecao(std::exception_ptr erro) {
     } catch (const EServiceGeneric& e) {
         texto = e.what();
     } catch (const Exception& e) {
-        texto = std::string("Ocorreu uma exceção desconhecida:\r\n") + e.ClassName() + ": " +
-                e.what();
+        texto =
+            std::string("Ocorreu uma exceção desconhecida:\r\n") + e.ClassName() + ": " + e.what();
     } catch (const std::exception& e) {
         texto = std::string("Ocorreu uma exceção desconhecida:\r\nException: ") + e.what();
     } catch (...) {
@@ -130,8 +130,7 @@ void TScheduleThread::Recarregar() {
         TTaskTime& task = *FLista[i];
         if (!task.TaskNova()) continue;
         task.CalcularProximaExecucao();
-        std::string texto =
-            "PA " + std::to_string(i + 1) + ": " + task.Dto().DsPontoEntrada();
+        std::string texto = "PA " + std::to_string(i + 1) + ": " + task.Dto().DsPontoEntrada();
         if (task.Periodica()) texto += TextoProximaExecucao(task);
         Escrever(TTipoLog::Info, texto);
     }
@@ -212,8 +211,7 @@ void TScheduleThread::OnTerminateThreadTask(TGenericThread& sender) {
                            "Ocorreu uma exceção na execução de um PA!\r\nPA: " + nome +
                                "\r\nErro: " + MensagemDe(sender.FatalException()));
         std::string texto = "Finalizado PA: " + nome;
-        if (task->Periodica())
-            texto += ", Próx exec: " + DateTimeToStr(task->ProximaExecucao());
+        if (task->Periodica()) texto += ", Próx exec: " + DateTimeToStr(task->ProximaExecucao());
         FLog->Escrever(sender, TTipoLog::Info, texto);
     } catch (...) {
         // Records reach standard output before a failing log file raises.

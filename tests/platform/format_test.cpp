@@ -23,7 +23,7 @@ TEST(FormatDateTime, PatternLetters) {
         {"MMMM", EncodeDate(2022, 2, 1), "fevereiro"},
         {"h:n:s.z", kSample, "14:7:9.45"},
         {"hh:nn:ss.zzz", kSample, "14:07:09.045"},
-        {"hh:mm", kSample, "14:07"},           // m right after an hour is minutes
+        {"hh:mm", kSample, "14:07"},  // m right after an hour is minutes
         {"dd/mm hh:mm", kSample, "05/03 14:07"},
         {"hh:nn am/pm", kSample, "02:07 pm"},
         {"h:nn AM/PM", EncodeDateTime(2022, 3, 5, 0, 30, 0), "12:30 AM"},
@@ -56,12 +56,10 @@ TEST(StrToDateTime, AcceptsPtBrText) {
         const char* text;
         TDateTime expected;
     } cases[] = {
-        {"05/03/2022", EncodeDate(2022, 3, 5)},
-        {" 5/3/2022 ", EncodeDate(2022, 3, 5)},
-        {"5/3", EncodeDate(2026, 3, 5)},        // no year: this year
-        {"5/3/22", EncodeDate(2022, 3, 5)},     // two-digit year in the 50-year window
-        {"5/3/80", EncodeDate(1980, 3, 5)},
-        {"29/02/2024", EncodeDate(2024, 2, 29)},
+        {"05/03/2022", EncodeDate(2022, 3, 5)}, {" 5/3/2022 ", EncodeDate(2022, 3, 5)},
+        {"5/3", EncodeDate(2026, 3, 5)},     // no year: this year
+        {"5/3/22", EncodeDate(2022, 3, 5)},  // two-digit year in the 50-year window
+        {"5/3/80", EncodeDate(1980, 3, 5)},     {"29/02/2024", EncodeDate(2024, 2, 29)},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(StrToDate(c.text), c.expected) << c.text;
 
@@ -75,8 +73,8 @@ TEST(StrToDateTime, AcceptsPtBrText) {
 }
 
 TEST(StrToDateTime, RejectsWithPtBrMessage) {
-    for (const char* bad : {"", "31/02/2022", "2022-03-05", "05/03/2022x", "5", "05.03.2022",
-                            "1/1/2022/1"}) {
+    for (const char* bad :
+         {"", "31/02/2022", "2022-03-05", "05/03/2022x", "5", "05.03.2022", "1/1/2022/1"}) {
         TDateTime v;
         EXPECT_FALSE(TryStrToDate(bad, v)) << bad;
     }

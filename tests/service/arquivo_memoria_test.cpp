@@ -39,8 +39,7 @@ TEST_F(TArquivoMemoriaTest, RewrittenLineMovesToTheEndAndMidnightHasNoTime) {
     test::WriteFile(caminho_, "3=01/01/2022 08:00:00\r\n9=lixo\r\n12=02/01/2022 09:15:00\r\n");
     TArquivoMemoria mem(caminho_);
     mem.Salvar(3, EncodeDateTime(2022, 3, 6, 0, 0, 30));
-    EXPECT_EQ(test::ReadFile(caminho_),
-              "9=lixo\r\n12=02/01/2022 09:15:00\r\n3=06/03/2022\r\n");
+    EXPECT_EQ(test::ReadFile(caminho_), "9=lixo\r\n12=02/01/2022 09:15:00\r\n3=06/03/2022\r\n");
     TDateTime data = 1;
     ASSERT_TRUE(mem.Verificar(9, data));  // present but unreadable: time 0
     EXPECT_EQ(data, 0);
@@ -63,22 +62,42 @@ TEST_F(TArquivoMemoriaTest, OneCopySharedByAllTasksKeepsEveryEntry) {
 }
 
 TEST_F(TArquivoMemoriaTest, KeepsTheByteOrderMarkItRead) {
-    test::WriteFile(caminho_, "\xEF\xBB\xBF" "5=01/01/2022 08:00:00\r\n");
+    test::WriteFile(caminho_,
+                    "\xEF\xBB\xBF"
+                    "5=01/01/2022 08:00:00\r\n");
     TArquivoMemoria utf8(caminho_);
     utf8.Salvar(6, EncodeDateTime(2022, 1, 1, 9, 0, 0));
     EXPECT_EQ(test::ReadFile(caminho_),
-              "\xEF\xBB\xBF" "5=01/01/2022 08:00:00\r\n6=01/01/2022 09:00:00\r\n");
+              "\xEF\xBB\xBF"
+              "5=01/01/2022 08:00:00\r\n6=01/01/2022 09:00:00\r\n");
 
-    test::WriteFile(caminho_, std::string("\xFF\xFE" "5\0=\0" "0\0" "1\0/\0" "0\0" "1\0/\0"
-                                          "2\0" "0\0" "2\0" "2\0\r\0\n\0", 30));
+    test::WriteFile(caminho_, std::string("\xFF\xFE"
+                                          "5\0=\0"
+                                          "0\0"
+                                          "1\0/\0"
+                                          "0\0"
+                                          "1\0/\0"
+                                          "2\0"
+                                          "0\0"
+                                          "2\0"
+                                          "2\0\r\0\n\0",
+                                          30));
     TArquivoMemoria utf16(caminho_);
     TDateTime data;
     ASSERT_TRUE(utf16.Verificar(5, data));
     EXPECT_DOUBLE_EQ(data, EncodeDate(2022, 1, 1));
     utf16.Salvar(5, EncodeDate(2022, 1, 2));
-    EXPECT_EQ(test::ReadFile(caminho_),
-              std::string("\xFF\xFE" "5\0=\0" "0\0" "2\0/\0" "0\0" "1\0/\0" "2\0" "0\0" "2\0"
-                          "2\0\r\0\n\0", 30));
+    EXPECT_EQ(test::ReadFile(caminho_), std::string("\xFF\xFE"
+                                                    "5\0=\0"
+                                                    "0\0"
+                                                    "2\0/\0"
+                                                    "0\0"
+                                                    "1\0/\0"
+                                                    "2\0"
+                                                    "0\0"
+                                                    "2\0"
+                                                    "2\0\r\0\n\0",
+                                                    30));
 }
 
 TEST_F(TArquivoMemoriaTest, FailedSaveKeepsTheOldFileAndIsNotRemembered) {

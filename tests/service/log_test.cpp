@@ -113,9 +113,7 @@ TEST_F(TLogTest, RotationAboveFiftyMegabytes) {
         uintmax_t bytes;
         const char* mb;  // nullptr: not rotated
     } cases[] = {
-        {52428800, nullptr},
-        {52428801, "50"},
-        {79272346, "76"},  // 75.6 MB
+        {52428800, nullptr}, {52428801, "50"}, {79272346, "76"},  // 75.6 MB
     };
     for (const auto& c : cases) {
         test::WriteFile(bak, "backup antigo");

@@ -63,8 +63,8 @@ TEST(TParametros, KeepsValuesAsReceived) {
     EXPECT_EQ(p.ParametrosMascarados(),
               "-PathDb  /dados/erp.fdb -USERDB SYSDBA -passdb ****** -reloadtime 3");
 
-    SetProcessArguments(Linha({"-pathdb", "a", "-userdb", "u", "-passdb", "p", "-reloadtime",
-                               "1", "-LogFile", "servico.log"}));
+    SetProcessArguments(Linha({"-pathdb", "a", "-userdb", "u", "-passdb", "p", "-reloadtime", "1",
+                               "-LogFile", "servico.log"}));
     TParametros com_log;
     EXPECT_EQ(com_log.LogFile(), "servico.log");
     EXPECT_EQ(com_log.ParametrosMascarados(),
@@ -75,8 +75,9 @@ TEST(TParametros, ReloadTimeInPasses) {
     struct Case {
         const char* minutos;
         int passes;
-    } cases[] = {{"1", 12}, {"2", 24}, {"10", 120}, {"abc", 24}, {"", 24},
-                 {"0", 0},  {"-1", -12}, {" 5", 60}, {"99999999999", INT32_MAX}};
+    } cases[] = {{"1", 12},   {"2", 24},  {"10", 120},
+                 {"abc", 24}, {"", 24},   {"0", 0},
+                 {"-1", -12}, {" 5", 60}, {"99999999999", INT32_MAX}};
     for (const auto& c : cases) {
         SetProcessArguments(
             Linha({"-pathdb", "a", "-userdb", "u", "-passdb", "p", "-reloadtime", c.minutos}));

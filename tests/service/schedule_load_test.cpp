@@ -122,8 +122,9 @@ TEST_F(TScheduleLoadTest, IdleTaskIsUpdatedInPlace) {
 TEST_F(TScheduleLoadTest, RunningTaskIsLeftAloneAndParkedWhenItsProgramGoes) {
     Recarregar();
     lista_[0]->SetThread(&rodando_);
-    db_.Isql("UPDATE QOR_PONTOENTRADA SET CODIGO_FONTE = 'v2' WHERE PKPONTOENTRADA = 1;\n"
-             "DELETE FROM QOR_PONTOENTRADA_AGENDA WHERE PKPONTOENTRADA_AGENDA = 11;\n");
+    db_.Isql(
+        "UPDATE QOR_PONTOENTRADA SET CODIGO_FONTE = 'v2' WHERE PKPONTOENTRADA = 1;\n"
+        "DELETE FROM QOR_PONTOENTRADA_AGENDA WHERE PKPONTOENTRADA_AGENDA = 11;\n");
     Recarregar();
     EXPECT_EQ(lista_[0]->Dto().Codigo_Fonte(), "v1");
     EXPECT_EQ(Linhas(*lista_[0]), (std::vector<int>{11, 12}));

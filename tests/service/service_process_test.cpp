@@ -21,9 +21,7 @@ using namespace std::chrono_literals;
 // A copy of the binary in a temporary folder, so its log lands there.
 class ServiceProcess : public testing::Test {
 protected:
-    void SetUp() override {
-        fs::copy_file(std::string(QV_BINARY_DIR) + "/quorvaneservice", exe_);
-    }
+    void SetUp() override { fs::copy_file(std::string(QV_BINARY_DIR) + "/quorvaneservice", exe_); }
 
     pid_t Iniciar(const std::vector<std::string>& args) {
         pid_t pid = fork();
@@ -62,8 +60,8 @@ protected:
     }
 
     static std::vector<std::string> Validos() {
-        return {"-pathdb", "/nao/existe.fdb", "-userdb", "SYSDBA", "-passdb", "segredo",
-                "-reloadtime", "1", "-logfile", "servico.log"};
+        return {"-pathdb", "/nao/existe.fdb", "-userdb", "SYSDBA",   "-passdb",
+                "segredo", "-reloadtime",     "1",       "-logfile", "servico.log"};
     }
 
     test::TempDir dir_;
@@ -72,8 +70,8 @@ protected:
 };
 
 TEST_F(ServiceProcess, InvalidCommandLinePrintsUsageAndExitsZero) {
-    pid_t pid = Iniciar({"-pathdb", "a", "-userdb", "u", "-passdb", "p", "-reloadtime", "1",
-                         "-logfile"});
+    pid_t pid =
+        Iniciar({"-pathdb", "a", "-userdb", "u", "-passdb", "p", "-reloadtime", "1", "-logfile"});
     ASSERT_EQ(Aguardar(pid), 0);
     EXPECT_EQ(test::ReadFile(saida_), THelp::Texto("quorvaneservice") +
                                           "Os parâmetros informados estão inválidos:\r\n"
@@ -126,9 +124,9 @@ TEST_F(ServiceProcess, LoadsReportsAndStartsDuePrograms) {
         "STATUS) VALUES (11, 1, 0, 'A');\n"
         "INSERT INTO QOR_PONTOENTRADA_AGENDA (PKPONTOENTRADA_AGENDA, FKPONTOENTRADA, TIPO, "
         "HORA, MINUTO, STATUS) VALUES (51, 5, 1, '0', '15', 'A');\n");
-    pid_t pid = Iniciar({"-pathdb", db.path(), "-userdb", test::FirebirdDb::user(), "-passdb",
-                         test::FirebirdDb::password(), "-reloadtime", "0", "-logfile",
-                         "servico.log"});
+    pid_t pid =
+        Iniciar({"-pathdb", db.path(), "-userdb", test::FirebirdDb::user(), "-passdb",
+                 test::FirebirdDb::password(), "-reloadtime", "0", "-logfile", "servico.log"});
     ASSERT_TRUE(EsperarTexto("Iniciado PA: 010 - Envio diário"));
     std::this_thread::sleep_for(500ms);  // about ten more passes
     kill(pid, SIGTERM);

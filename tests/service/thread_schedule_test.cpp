@@ -122,8 +122,8 @@ protected:
         SetExecutableDirForTesting("");
     }
     void Linha(const char* reload) {
-        SetProcessArguments({"quorvaneservice", "-pathdb", "x.fdb", "-userdb", "u", "-passdb",
-                             "p", "-reloadtime", reload});
+        SetProcessArguments({"quorvaneservice", "-pathdb", "x.fdb", "-userdb", "u", "-passdb", "p",
+                             "-reloadtime", reload});
     }
     // The messages logged so far (the part after the level), one per line.
     std::vector<std::string> Mensagens() {
@@ -138,7 +138,7 @@ protected:
         std::istringstream in(texto);
         for (std::string l; std::getline(in, l);) {
             const size_t p = l.find(" | Info | ") != std::string::npos ? l.find(" | Info | ")
-                                                                        : l.find(" | Erro | ");
+                                                                       : l.find(" | Erro | ");
             msgs.push_back(p == std::string::npos ? "  " + l : l.substr(p + 3));
         }
         return msgs;
@@ -164,7 +164,8 @@ TEST_F(TScheduleThreadTest, ReloadRhythm) {
         ScheduleDeTeste s(saida_);
         s.Passar(26);
         int recargas = 0;
-        for (const auto& m : Mensagens()) recargas += m == "Info | Conectado no servidor e carregado 0 PA";
+        for (const auto& m : Mensagens())
+            recargas += m == "Info | Conectado no servidor e carregado 0 PA";
         EXPECT_EQ(recargas, c.recargas_em_26_passagens) << c.minutos;
     }
 }
@@ -184,21 +185,23 @@ TEST_F(TScheduleThreadTest, ReportsStartsSkipsAndEnds) {
     s.Passar();  // same hour, same minute: nothing
     agora_ = EncodeDateTime(2026, 3, 4, 11, 1, 10);
     s.Terminar(2);
-    EXPECT_EQ(Mensagens(), (std::vector<std::string>{
-        "Info | Conectado no servidor e carregado 2 PA",
-        "Info | PA 1: 010 - Envio diário",
-        "Info | PA 2: 020 - Backup Config exec: * * * 0 53, Próx exec: 04/03/2026 11:00:00",
-        "Info | Iniciado PA: 010 - Envio diário",
-        "Info | O seguinte PA não foi inicado pois sua última execução ainda não finalizou: "
-        "010 - Envio diário",
-        "Info | Iniciado PA: 020 - Backup",
-        "Info | Finalizado PA: 010 - Envio diário",
-        "Erro | Ocorreu uma exceção na execução de um PA!\r",
-        "  PA: 020 - Backup\r",
-        "  Erro: Ocorreu um erro ao compilar o código-fonte!\r",
-        "  Erro: Identificador não declarado: x",
-        "Info | Finalizado PA: 020 - Backup, Próx exec: 04/03/2026 11:54:00",
-    }));
+    EXPECT_EQ(
+        Mensagens(),
+        (std::vector<std::string>{
+            "Info | Conectado no servidor e carregado 2 PA",
+            "Info | PA 1: 010 - Envio diário",
+            "Info | PA 2: 020 - Backup Config exec: * * * 0 53, Próx exec: 04/03/2026 11:00:00",
+            "Info | Iniciado PA: 010 - Envio diário",
+            "Info | O seguinte PA não foi inicado pois sua última execução ainda não finalizou: "
+            "010 - Envio diário",
+            "Info | Iniciado PA: 020 - Backup",
+            "Info | Finalizado PA: 010 - Envio diário",
+            "Erro | Ocorreu uma exceção na execução de um PA!\r",
+            "  PA: 020 - Backup\r",
+            "  Erro: Ocorreu um erro ao compilar o código-fonte!\r",
+            "  Erro: Identificador não declarado: x",
+            "Info | Finalizado PA: 020 - Backup, Próx exec: 04/03/2026 11:54:00",
+        }));
     // The end of a run is reported with the executor thread as sender.
     std::rewind(saida_);
     char linha[512];
