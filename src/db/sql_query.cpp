@@ -121,6 +121,8 @@ std::string TParam::AsString() const {
                     return text::DateTimeText(v, type_);
                 return text::FloatText(v);
             } else if constexpr (std::is_same_v<T, Decimal>) {
+                // Currency prints as a number (2,675); exact decimals with all their places.
+                if (type_ == ftCurrency) return text::FloatText(v.ToDouble());
                 return text::DecimalText(v);
             } else if constexpr (std::is_same_v<T, bool>) {
                 return v ? "True" : "False";

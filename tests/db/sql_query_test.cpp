@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "db_test_util.h"
 #include "platform/encoding.h"
 #include "platform/exception.h"
@@ -267,6 +269,30 @@ TEST_F(SqlQueryTest, RowsComeOnDemandAndCommandsCountTheirRows) {
         FAIL();
     } catch (const EDatabaseError& e) {
         EXPECT_NE(std::string(e.what()).find("NAO_EXISTE"), std::string::npos) << e.what();
+    }
+}
+
+TEST(ParamTest, ValuesAsTextFollowThePlatform) {
+    TParam p("P");
+    struct Case {
+        std::function<void()> set;
+        const char* text;
+    } cases[] = {
+        {[&] { p.AsInteger(-12); }, "-12"},
+        {[&] { p.AsFloat(1.5); }, "1,5"},
+        {[&] { p.AsFloat(0.1 + 0.2); }, "0,3"},
+        {[&] { p.AsCurrency(2.675); }, "2,675"},
+        {[&] { p.AsBCD(Decimal::Parse("10.50")); }, "10,50"},
+        {[&] { p.AsDate(EncodeDate(2024, 1, 5)); }, "05/01/2024"},
+        {[&] { p.AsDateTime(EncodeDateTime(2024, 1, 5, 13, 4, 5)); }, "05/01/2024 13:04:05"},
+        {[&] { p.AsTime(EncodeTime(7, 0, 9)); }, "07:00:09"},
+        {[&] { p.AsBoolean(false); }, "False"},
+        {[&] { p.AsString("Olá"); }, "Olá"},
+        {[&] { p.Clear(); }, ""},
+    };
+    for (auto& c : cases) {
+        c.set();
+        EXPECT_EQ(p.AsString(), c.text);
     }
 }
 
