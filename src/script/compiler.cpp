@@ -1504,6 +1504,7 @@ int Fit(const ParamDecl& p, const Type* at) {
     if (p.type->k == at->k) return 3;
     if (IsIntLike(p.type) && IsIntLike(at)) return 3;
     if (IsStrLike(p.type) && IsStrLike(at)) return 3;
+    if (IsIntLike(p.type) && at->IsReal()) return 0;  // would round: only when nothing fits better
     if (p.type->IsNumeric() && at->IsNumeric()) return 2;
     if (p.type->k == TK::Class && (at->k == TK::Class || at->k == TK::Nil)) return 2;
     if (at->k == TK::Variant) return 1;
