@@ -12,6 +12,7 @@ scripts/setup.sh build
 if [ "${QV_SKIP_SANITIZE:-0}" != 1 ]; then
   scripts/setup.sh build-asan -DQV_SANITIZE=address,undefined -DQV_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export LSAN_OPTIONS=suppressions=$root/tests/sanitizer/lsan.supp
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   (cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 1800)
 fi
