@@ -110,7 +110,8 @@ void TQor_DAORegistry::Registrar(TQor_DAOClass classe) {
     auto& t = Classes();
     std::unique_lock lock(t.mu);
     std::string key = Upper(classe.nome);
-    t.byUpperName.insert_or_assign(std::move(key), std::move(classe));
+    // The first registration stays: entries are read without the lock once found.
+    t.byUpperName.try_emplace(std::move(key), std::move(classe));
 }
 
 const TQor_DAOClass* TQor_DAORegistry::Buscar(const std::string& nome) {

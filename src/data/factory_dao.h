@@ -75,7 +75,7 @@ struct TQor_DAOClass {
 // The registry of database-specific DAO classes by name; thread-safe.
 class TQor_DAORegistry {
 public:
-    // Adds or replaces the class of that name.
+    // Adds the class; a name already registered keeps its first entry.
     static void Registrar(TQor_DAOClass classe);
     // nullptr when no class has that name (compared without regard to case).
     static const TQor_DAOClass* Buscar(const std::string& nome);
