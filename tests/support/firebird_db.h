@@ -26,6 +26,8 @@ public:
 
     // Runs statements (UTF-8 text, ';' terminated) through isql on this database and commits
     // them. Fails the current test with isql's output on any error; returns the output.
+    // The embedded engine opens a database file for one process at a time: call this before
+    // this process opens its own connection to the database, or after closing it.
     std::string Isql(const std::string& sql) const;
 
 private:
