@@ -273,11 +273,19 @@ struct P {
 };
 
 // Options of one method entry beyond its parameters.
+//   {TAtributo_Rotina_PontoEntrada}, TOpcoesMetodo(PA).Retorno("TDateTime").Emprestado()
 struct TOpcoesMetodo {
     unsigned atributos = 0;
     std::string tipoRetorno;   // overrides the deduced result type name
     bool resultadoDoScript = true;
     TTipoMetodo tipoMetodo = TTipoMetodo::Normal;
+
+    TOpcoesMetodo() = default;
+    TOpcoesMetodo(unsigned a) : atributos(a) {}  // NOLINT: implicit on purpose
+    TOpcoesMetodo& Retorno(std::string tipo) { tipoRetorno = std::move(tipo); return *this; }
+    // The object result stays owned by the called object; the script only borrows it.
+    TOpcoesMetodo& Emprestado() { resultadoDoScript = false; return *this; }
+    TOpcoesMetodo& Tipo(TTipoMetodo t) { tipoMetodo = t; return *this; }
 };
 
 namespace detalhe {

@@ -32,7 +32,7 @@
 //    Return TDataHora for a date-time result and TCurrency for currency; objects go as
 //    pointers to described classes (TClientDataSet*, see script/host/classes_padrao.h). An
 //    object a routine returns (or hands out through a var/out parameter) belongs to the
-//    script; give {.., .resultadoDoScript = false} for one that stays owned elsewhere.
+//    script; give TOpcoesMetodo(PA).Emprestado() for one that stays owned elsewhere.
 //    Enumerations: QV_ENUMERADO_SCRIPT(TTipoData, "TTipoData", "tdX", "tdY") at namespace scope;
 //    scripts pass the ordinal or the value name, results reach them as ordinals.
 // 4. Registration is explicit, never from static initialisers: the start-up function
