@@ -272,6 +272,22 @@ TEST_F(SqlQueryTest, RowsComeOnDemandAndCommandsCountTheirRows) {
     }
 }
 
+TEST_F(SqlQueryTest, ProcedureOutputsReadAsOneRow) {
+    c->ExecuteDirect("CREATE PROCEDURE SOMA (A INTEGER, B NUMERIC(15,2)) "
+                     "RETURNS (S NUMERIC(15,2), T VARCHAR(10)) AS BEGIN S = A + B; T = 'ok'; END");
+    TSQLQuery q(c.get());
+    q.SQL().Add("EXECUTE PROCEDURE SOMA(:A, :B)");
+    q.ParamByName("A").AsInteger(2);
+    q.ParamByName("B").AsBCD(Decimal::Parse("0.25"));
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldByName("S").AsBCD().ToString(), "2.25");
+    EXPECT_EQ(q.FieldByName("T").AsString(), "ok");
+    q.Next();
+    EXPECT_TRUE(q.Eof());
+    EXPECT_EQ(q.ExecSQL(), 0);
+}
+
 TEST(ParamTest, ValuesAsTextFollowThePlatform) {
     TParam p("P");
     struct Case {
