@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "dataset/filter_expr.h"
+#include "dataset/index_sort.h"
 #include "dataset/provider.h"
 #include "platform/encoding.h"
 #include "platform/exception.h"
@@ -33,31 +34,12 @@ bool SameNameCI(std::string_view a, std::string_view b) {
     return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
-char32_t FoldChar(char32_t c) {
-    if (c < 128) return (c >= 'a' && c <= 'z') ? c - 32 : c;
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
-    return c;
-}
-
-// Case-insensitive three-way comparison of UTF-8 text (ASCII and Latin-1 letters).
-int CompareFolded(std::string_view a, std::string_view b) {
-    size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        char32_t x = FoldChar(NextCodePoint(a, i)), y = FoldChar(NextCodePoint(b, j));
-        if (x != y) return x < y ? -1 : 1;
-    }
-    if (i < a.size()) return 1;
-    if (j < b.size()) return -1;
-    return 0;
-}
-
 bool StartsWithFolded(std::string_view text, std::string_view prefix) {
-    size_t i = 0, j = 0;
-    while (j < prefix.size()) {
-        if (i >= text.size()) return false;
-        if (FoldChar(NextCodePoint(text, i)) != FoldChar(NextCodePoint(prefix, j))) return false;
-    }
-    return true;
+    // Compare the prefix with as many characters of text as it has.
+    size_t i = 0, chars = 0;
+    for (size_t j = 0; j < prefix.size(); ++chars) NextCodePoint(prefix, j);
+    for (size_t n = 0; n < chars && i < text.size(); ++n) NextCodePoint(text, i);
+    return CompareTextFolded(text.substr(0, i), prefix) == 0;
 }
 
 }  // namespace
@@ -149,37 +131,9 @@ void TClientDataSet::BuildFields() {
 bool TClientDataSet::Passes(uint32_t row) const { return !filter_ || filter_->Matches(*store_, row); }
 
 bool TClientDataSet::KeyLess(uint32_t a, uint32_t b) const {
-    const RecordStore& s = *store_;
-    for (const IndexKey& k : keys_) {
-        int c;
-        bool na = s.IsNull(k.col, a), nb = s.IsNull(k.col, b);
-        if (na || nb) {
-            c = na == nb ? 0 : (na ? -1 : 1);
-        } else {
-            switch (s.Kind(k.col)) {
-                case StorageKind::Text: {
-                    std::string_view x = s.GetText(k.col, a), y = s.GetText(k.col, b);
-                    c = k.case_insensitive ? CompareFolded(x, y) : x.compare(y);
-                    break;
-                }
-                case StorageKind::Float: {
-                    double x = s.GetFloat(k.col, a), y = s.GetFloat(k.col, b);
-                    c = x < y ? -1 : (x > y);
-                    break;
-                }
-                case StorageKind::Decimal: {
-                    int64_t x = s.GetUnscaled(k.col, a), y = s.GetUnscaled(k.col, b);
-                    c = x < y ? -1 : (x > y);
-                    break;
-                }
-                default: {
-                    int64_t x = s.GetInt(k.col, a), y = s.GetInt(k.col, b);
-                    c = x < y ? -1 : (x > y);
-                    break;
-                }
-            }
-        }
-        if (c != 0) return k.descending ? c > 0 : c < 0;
+    for (const SortKey& k : keys_) {
+        int c = CompareOnKey(*store_, k, a, b);
+        if (c != 0) return c < 0;
     }
     return false;
 }
@@ -200,8 +154,7 @@ void TClientDataSet::RebuildView() {
     } else {
         view_ = order;
     }
-    if (!keys_.empty())
-        std::stable_sort(view_.begin(), view_.end(), [this](uint32_t a, uint32_t b) { return KeyLess(a, b); });
+    SortRows(*store_, keys_, view_);
 }
 
 void TClientDataSet::RefreshCurrent() {
@@ -666,7 +619,7 @@ bool TClientDataSet::FieldMatches(int col, uint32_t row, const Variant& value, T
         std::string_view t = s.GetText(col, row);
         std::string key = value.AsString();
         bool partial = (options & loPartialKey) != 0, ci = (options & loCaseInsensitive) != 0;
-        if (ci) return partial ? StartsWithFolded(t, key) : CompareFolded(t, key) == 0;
+        if (ci) return partial ? StartsWithFolded(t, key) : CompareTextFolded(t, key) == 0;
         return partial ? t.substr(0, key.size()) == key : t == key;
     }
     return CompareVariants(StoredValue(s, col, row), value) == 0;

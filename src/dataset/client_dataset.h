@@ -11,6 +11,7 @@
 
 #include "dataset/aggregate.h"
 #include "dataset/field.h"
+#include "dataset/index_sort.h"
 #include "dataset/record_store.h"
 #include "dataset/variant.h"
 
@@ -161,12 +162,6 @@ public:
     Variant EvaluateAggregate(const std::string& expression);
 
 private:
-    struct IndexKey {
-        int col;
-        bool descending;
-        bool case_insensitive;
-    };
-
     void CheckActive() const;
     void CheckBrowseMode();  // posts a modified edit, cancels an untouched one
     void Sync();
@@ -209,7 +204,7 @@ private:
     std::string index_field_names_;
     std::string index_name_;
     std::vector<TIndexDef> index_defs_;
-    std::vector<IndexKey> keys_;
+    std::vector<SortKey> keys_;
 
     TAggregates aggregates_;
     bool aggregates_active_ = false;

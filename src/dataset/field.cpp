@@ -143,6 +143,12 @@ std::string TDataSetField::AsString() const {
     return "";
 }
 
+std::string_view TDataSetField::TextView() const {
+    Location l = Read();
+    if (!l.store || kind_ != StorageKind::Text || l.store->IsNull(index_, l.row)) return {};
+    return l.store->GetText(index_, l.row);
+}
+
 int64_t TDataSetField::AsLargeInt() const {
     Location l = Read();
     if (!l.store || l.store->IsNull(index_, l.row)) return 0;
@@ -167,19 +173,22 @@ int32_t TDataSetField::AsInteger() const {
     return static_cast<int32_t>(v);
 }
 
-double TDataSetField::AsFloat() const {
-    Location l = Read();
-    if (!l.store || l.store->IsNull(index_, l.row)) return 0;
-    switch (kind_) {
-        case StorageKind::Float: return l.store->GetFloat(index_, l.row);
+double StoredFloat(const RecordStore& s, int col, uint32_t row) {
+    if (s.IsNull(col, row)) return 0;
+    switch (s.Kind(col)) {
+        case StorageKind::Float: return s.GetFloat(col, row);
         case StorageKind::Int32:
         case StorageKind::Int64:
-        case StorageKind::Boolean: return static_cast<double>(l.store->GetInt(index_, l.row));
-        case StorageKind::Decimal:
-            return Decimal(l.store->GetUnscaled(index_, l.row), l.store->Scale(index_)).ToDouble();
-        case StorageKind::Text: return Variant(std::string(l.store->GetText(index_, l.row))).AsDouble();
+        case StorageKind::Boolean: return static_cast<double>(s.GetInt(col, row));
+        case StorageKind::Decimal: return Decimal(s.GetUnscaled(col, row), s.Scale(col)).ToDouble();
+        case StorageKind::Text: return Variant(std::string(s.GetText(col, row))).AsDouble();
     }
     return 0;
+}
+
+double TDataSetField::AsFloat() const {
+    Location l = Read();
+    return l.store ? StoredFloat(*l.store, index_, l.row) : 0;
 }
 
 Decimal TDataSetField::AsBCD() const {

@@ -72,6 +72,9 @@ public:
     // The value as shown: DisplayFormat applied to numbers and dates.
     std::string DisplayText() const;
     std::string Text() const { return AsString(); }
+    // A text field's stored bytes without a copy (empty for null and other types); valid
+    // until the dataset changes.
+    std::string_view TextView() const;
 
     void SetAsString(std::string_view v);
     void SetAsInteger(int32_t v) { SetAsLargeInt(v); }
@@ -107,6 +110,8 @@ private:
 
 // The stored value of one field of one row, typed as the field reads it.
 Variant StoredValue(const RecordStore& store, int col, uint32_t row);
+// The stored value as AsFloat reads it (null as 0).
+double StoredFloat(const RecordStore& store, int col, uint32_t row);
 
 class TDataSetFields {
 public:

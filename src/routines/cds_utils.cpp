@@ -1,7 +1,10 @@
 #include "routines/cds_utils.h"
 
+#include <cmath>
+#include <unordered_map>
 #include <vector>
 
+#include "dataset/index_sort.h"
 #include "dataset/provider.h"
 #include "db/sql_query.h"
 #include "platform/exception.h"
@@ -54,6 +57,26 @@ private:
 };
 
 }  // namespace
+
+double ArredondarSomaABNT(const TQor_RoundUtils& round, double valor, int casas) {
+    // Far from a rounding tie, rounding the scaled double gives the very value the text-based
+    // rule reads back: n / 10^p is the double nearest to the decimal with digits n. Near a
+    // tie, for zero and for magnitudes where the scaled value is not exact, the full rule on
+    // the 18-digit expansion decides.
+    static const double kPot[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    if (casas >= 0 && casas <= 9) {
+        double escalado = std::fabs(valor) * kPot[casas];
+        if (escalado < 1e15) {
+            double inteiro = std::floor(escalado), fracao = escalado - inteiro;
+            double n = fracao > 0.5 ? inteiro + 1 : inteiro;
+            if (std::fabs(fracao - 0.5) > 1e-6 && n != 0) {
+                double r = n / kPot[casas];
+                return valor < 0 ? -r : r;
+            }
+        }
+    }
+    return round.RoundCurrABNT(valor, casas);
+}
 
 // ---------------------------------------------------------------- loading and display formats
 
@@ -339,6 +362,8 @@ bool TQor_CDSUtils::ValidarValorDistinct(const Variant& UltimoValor, TDataSetFie
     if (IsIntegerField(t)) return Campo.AsInteger() == UltimoValor.AsInt64();
     if (IsFloatField(t)) return Campo.AsFloat() == UltimoValor.AsDouble();
     if (t == ftDate) return Campo.AsDateTime() == UltimoValor.AsDateTime();
+    if (UltimoValor.kind() == Variant::Kind::String && StorageOf(t) == StorageKind::Text)
+        return Campo.TextView() == UltimoValor.RawText();
     return VariantEquals(Campo.Value(), UltimoValor);
 }
 
@@ -366,43 +391,131 @@ std::unique_ptr<TClientDataSet> TQor_CDSUtils::Distinct(TClientDataSet* Client, 
     result->CreateDataSet();
 
     FiltrarCDS(clone.get(), Filtro);
-    CriarIndice(clone.get(), usa_aux ? CampoDistinct + ";" + CamposAux : CampoDistinct, false);
-
-    // Fields looked up once: the walk may cover millions of records.
-    TDataSetField& ocorrencias = result->FieldByName("OCORRENCIAS");
-    TDataSetField& saida_distinta = result->FieldByName(CampoDistinct);
-    std::vector<std::pair<TDataSetField*, TDataSetField*>> pares_aux, pares_soma;
-    for (const std::string& nome : aux) pares_aux.push_back({&clone->FieldByName(nome), &result->FieldByName(nome)});
-    for (const std::string& nome : soma) pares_soma.push_back({&clone->FieldByName(nome), &result->FieldByName(nome)});
-    TQor_RoundUtils round;
-
-    Variant ultimo;
-    bool primeiro = true;
-    for (clone->First(); !clone->Eof(); clone->Next()) {
-        if (!primeiro && ValidarValorDistinct(ultimo, distinto)) {
-            result->Edit();
-            ocorrencias.SetAsInteger(ocorrencias.AsInteger() + 1);
-            for (auto& [origem, destino] : pares_soma)
-                destino->SetAsFloat(round.RoundCurrABNT(origem->AsFloat() + destino->AsFloat(), DecimalPlaces));
-            result->Post();
-        } else {
-            result->Append();
-            if (distinto.IsNull()) saida_distinta.Clear();
-            else if (IsIntegerField(tipo)) saida_distinta.SetAsInteger(distinto.AsInteger());
-            else if (IsFloatField(tipo)) saida_distinta.SetAsFloat(distinto.AsFloat());
-            else if (tipo == ftDate) saida_distinta.SetAsDateTime(distinto.AsDateTime());
-            else saida_distinta.SetValue(distinto.Value());
-            for (auto& [origem, destino] : pares_aux) destino->SetValue(origem->Value());
-            for (auto& [origem, destino] : pares_soma) destino->SetAsFloat(origem->AsFloat());
-            ocorrencias.SetAsInteger(1);
-            result->Post();
-        }
-        ultimo = distinto.Value();
-        primeiro = false;
-    }
-    CriarIndice(clone.get(), "", false);
+    Agrupamento g{*clone, distinto, *result, result->FieldByName("OCORRENCIAS"), result->FieldByName(CampoDistinct),
+                  {}, {}, DecimalPlaces};
+    for (const std::string& nome : aux) g.aux.push_back({&clone->FieldByName(nome), &result->FieldByName(nome)});
+    for (const std::string& nome : soma) g.soma.push_back({&clone->FieldByName(nome), &result->FieldByName(nome)});
+    if (usa_aux) AgruparOrdenado(g, CampoDistinct + ";" + CamposAux);
+    else AgruparPorValor(g);
     result->First();
     return result;
+}
+
+void TQor_CDSUtils::CopiarValorDistinto(const Variant& valor, TFieldType tipo, TDataSetField& destino) {
+    if (valor.IsNull()) destino.Clear();
+    else if (IsIntegerField(tipo)) destino.SetAsInteger(static_cast<int32_t>(valor.AsInt64()));
+    else if (IsFloatField(tipo)) destino.SetAsFloat(valor.AsDouble());
+    else if (tipo == ftDate) destino.SetAsDateTime(valor.AsDateTime());
+    else destino.SetValue(valor);
+}
+
+// The records sorted by the distinct field and the auxiliary fields, walked once: a record
+// equal to the previous one joins its group.
+void TQor_CDSUtils::AgruparOrdenado(Agrupamento& g, const std::string& campos_indice) const {
+    CriarIndice(&g.clone, campos_indice, false);
+    const TFieldType tipo = g.distinto.DataType();
+    TQor_RoundUtils round;
+    Variant ultimo;
+    bool primeiro = true;
+    for (g.clone.First(); !g.clone.Eof(); g.clone.Next()) {
+        const bool mesmo_grupo = !primeiro && ValidarValorDistinct(ultimo, g.distinto);
+        if (mesmo_grupo) {
+            g.result.Edit();
+            g.ocorrencias.SetAsInteger(g.ocorrencias.AsInteger() + 1);
+            for (auto& [origem, destino] : g.soma)
+                destino->SetAsFloat(ArredondarSomaABNT(round, origem->AsFloat() + destino->AsFloat(), g.casas));
+            g.result.Post();
+        } else {
+            g.result.Append();
+            CopiarValorDistinto(g.distinto.Value(), tipo, g.saida_distinta);
+            for (auto& [origem, destino] : g.aux) destino->SetValue(origem->Value());
+            for (auto& [origem, destino] : g.soma) destino->SetAsFloat(origem->AsFloat());
+            g.ocorrencias.SetAsInteger(1);
+            g.result.Post();
+        }
+        // Within a group the remembered value stays equal to the record's.
+        if (!mesmo_grupo) ultimo = g.distinto.Value();
+        primeiro = false;
+    }
+    CriarIndice(&g.clone, "", false);
+}
+
+// Without auxiliary fields the groups are found by value in one pass over the records in
+// their natural order. A stable sort on the distinct field keeps that order inside each
+// group, so counts and the rounded running sums are the ones the sorted walk produces,
+// without its random access over millions of records.
+void TQor_CDSUtils::AgruparPorValor(Agrupamento& g) const {
+    const RecordStore& s = *g.clone.Store();
+    const std::vector<uint32_t>& rows = g.clone.ViewRows();
+    const int col = g.distinto.Index();
+    const StorageKind kind = s.Kind(col);
+    std::vector<int> soma_cols;
+    for (auto& par : g.soma) soma_cols.push_back(par.first->Index());
+
+    struct Grupo {
+        uint32_t primeiro;
+        int32_t ocorrencias;
+        size_t somas;  // offset in the sums vector
+    };
+    std::vector<Grupo> grupos;
+    std::vector<double> somas;
+    TQor_RoundUtils round;
+    auto acumular = [&](uint32_t grupo, uint32_t row) {
+        Grupo& gr = grupos[grupo];
+        for (size_t k = 0; k < soma_cols.size(); ++k) {
+            double& acc = somas[gr.somas + k];
+            acc = ArredondarSomaABNT(round, StoredFloat(s, soma_cols[k], row) + acc, g.casas);
+        }
+        ++gr.ocorrencias;
+    };
+    auto abrir = [&](uint32_t row) {
+        grupos.push_back({row, 1, somas.size()});
+        for (int c : soma_cols) somas.push_back(StoredFloat(s, c, row));
+        return static_cast<uint32_t>(grupos.size() - 1);
+    };
+    int64_t grupo_nulo = -1;
+    std::unordered_map<std::string_view, uint32_t> por_texto;
+    std::unordered_map<int64_t, uint32_t> por_inteiro;
+    std::unordered_map<double, uint32_t> por_real;
+    for (uint32_t row : rows) {
+        if (s.IsNull(col, row)) {
+            if (grupo_nulo < 0) grupo_nulo = abrir(row);
+            else acumular(static_cast<uint32_t>(grupo_nulo), row);
+            continue;
+        }
+        std::pair<uint32_t, bool> achado;
+        auto procurar = [&](auto& mapa, auto chave) {
+            auto it = mapa.find(chave);
+            if (it != mapa.end()) return std::pair<uint32_t, bool>{it->second, true};
+            uint32_t novo = abrir(row);
+            mapa.emplace(chave, novo);
+            return std::pair<uint32_t, bool>{novo, false};
+        };
+        switch (kind) {
+            case StorageKind::Text: achado = procurar(por_texto, s.GetText(col, row)); break;
+            case StorageKind::Float: achado = procurar(por_real, s.GetFloat(col, row) + 0.0); break;
+            case StorageKind::Decimal: achado = procurar(por_inteiro, s.GetUnscaled(col, row)); break;
+            default: achado = procurar(por_inteiro, s.GetInt(col, row)); break;
+        }
+        if (achado.second) acumular(achado.first, row);
+    }
+
+    // Groups in the index's order: null first, then ascending values.
+    std::vector<uint32_t> primeiros;
+    for (const Grupo& gr : grupos) primeiros.push_back(gr.primeiro);
+    SortRows(s, {SortKey{col, false, false}}, primeiros);
+    std::unordered_map<uint32_t, uint32_t> grupo_da_linha;
+    for (uint32_t i = 0; i < grupos.size(); ++i) grupo_da_linha[grupos[i].primeiro] = i;
+
+    const TFieldType tipo = g.distinto.DataType();
+    for (uint32_t row : primeiros) {
+        const Grupo& gr = grupos[grupo_da_linha[row]];
+        g.result.Append();
+        CopiarValorDistinto(StoredValue(s, col, row), tipo, g.saida_distinta);
+        for (size_t k = 0; k < g.soma.size(); ++k) g.soma[k].second->SetAsFloat(somas[gr.somas + k]);
+        g.ocorrencias.SetAsInteger(gr.ocorrencias);
+        g.result.Post();
+    }
 }
 
 std::string TQor_CDSUtils::RetornaValoresCDS(TClientDataSet* Client, const std::string& Campo,

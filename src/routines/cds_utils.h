@@ -18,6 +18,11 @@
 namespace qv {
 
 class TSQLQuery;
+class TQor_RoundUtils;
+
+// round.RoundCurrABNT(valor, casas), computed directly when valor is clearly away from a
+// rounding tie: the same result, without the text round trip, for sums over many records.
+double ArredondarSomaABNT(const TQor_RoundUtils& round, double valor, int casas);
 
 // Type of the auxiliary fields of a Distinct result.
 enum TTipoCampo { tpString, tpInteger, tpFloat, tpDate };
@@ -78,6 +83,21 @@ private:
     // Copies origem's current values into destino's record being edited, by the destination
     // field's type.
     static void CopiarCampos(const std::vector<ParCampos>& pares, bool limpar_data_nula);
+
+    // What Distinct groups: the filtered clone, its distinct field, the result being built.
+    struct Agrupamento {
+        TClientDataSet& clone;
+        TDataSetField& distinto;
+        TClientDataSet& result;
+        TDataSetField& ocorrencias;
+        TDataSetField& saida_distinta;
+        std::vector<std::pair<TDataSetField*, TDataSetField*>> aux, soma;  // clone field, result field
+        int casas;
+    };
+    void AgruparOrdenado(Agrupamento& g, const std::string& campos_indice) const;
+    void AgruparPorValor(Agrupamento& g) const;
+    // The distinct value as the result's field takes it (integer, float, date or variant).
+    static void CopiarValorDistinto(const Variant& valor, TFieldType tipo, TDataSetField& destino);
 };
 
 }  // namespace qv

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
+#include "db/field_type.h"
 #include "db/sql_connection.h"
 #include "db/sql_query.h"
 #include "platform/datetime.h"
 #include "platform/exception.h"
+#include "routines/round_utils.h"
 #include "support/firebird_db.h"
 
 namespace qv {
@@ -373,6 +376,45 @@ TEST(CDSUtilsDistinct, FirstValueOpensAGroupEvenWhenEmptyText) {
     auto ds = Vendas({{1, "", 1, "P"}, {2, "", 2, "P"}, {3, "A", 3, "P"}});
     auto r = utils.Distinct(ds.get(), "CLIENTE", "", "", "", 2, tpString);
     EXPECT_EQ(Coluna(*r, "OCORRENCIAS"), (std::vector<std::string>{"2", "1"}));
+}
+
+TEST(CDSUtilsDistinct, SumRoundingAgreesWithTheRoundingRule) {
+    TQor_RoundUtils round;
+    std::vector<double> valores = {2.675, -2.675, 0.125, 1.005, 0.0049, -0.005, 1e14 + 0.5, 123456789.125, 0};
+    std::mt19937_64 gen(7);
+    std::uniform_real_distribution<double> dist(-1e7, 1e7);
+    for (int i = 0; i < 100000; ++i) valores.push_back(dist(gen));
+    for (int i = 0; i < 20000; ++i) valores.push_back(static_cast<double>(gen() % 2000000) / 1000.0);  // ties at 2 places
+    for (int casas : {0, 2, 4})
+        for (double v : valores)
+            ASSERT_EQ(ArredondarSomaABNT(round, v, casas), round.RoundCurrABNT(v, casas)) << v << " " << casas;
+}
+
+TEST(CDSUtilsDistinct, GroupingByValueMatchesTheSortedWalk) {
+    // With a constant auxiliary field the groups come from the sorted walk; without it, from
+    // grouping by value. Counts, order and the rounded running sums must be the same.
+    std::mt19937 gen(11);
+    for (TFieldType tipo : {ftString, ftInteger, ftFloat, ftFMTBcd, ftDate}) {
+        TClientDataSet ds;
+        ds.FieldDefs().Add("K", tipo, tipo == ftFMTBcd ? 2 : 10);
+        ds.FieldDefs().Add("CONST", ftString, 1);
+        ds.FieldDefs().Add("VALOR", ftFloat);
+        ds.CreateDataSet();
+        for (int i = 0; i < 3000; ++i) {
+            ds.Append();
+            int k = static_cast<int>(gen() % 60) - 20;
+            if (k >= 35) ds.FieldByName("K").Clear();
+            else if (tipo == ftDate) ds.FieldByName("K").SetAsDateTime(45000 + k);
+            else ds.FieldByName("K").SetAsString(std::to_string(k) + (tipo == ftString ? "x" : ""));
+            ds.FieldByName("CONST").SetAsString("c");
+            ds.FieldByName("VALOR").SetAsFloat(static_cast<double>(gen() % 100000) / 1000.0);
+            ds.Post();
+        }
+        auto por_valor = utils.Distinct(&ds, "K", "VALOR > 10", "", "VALOR", 2, tpString);
+        auto ordenado = utils.Distinct(&ds, "K", "VALOR > 10", "CONST", "VALOR", 2, tpString);
+        for (const char* campo : {"OCORRENCIAS", "K", "VALOR"})
+            EXPECT_EQ(Coluna(*por_valor, campo), Coluna(*ordenado, campo)) << campo << " " << FieldTypeName(tipo);
+    }
 }
 
 TEST(CDSUtilsValores, DistinctValuesAsText) {
