@@ -60,8 +60,9 @@ void CheckObject(ObjRef* o, const std::string& member) {
 template <class Take>
 auto ScriptCallExpr::Call(Frame& f, Take take) {
     Exec& x = *f.x;
-    if (x.depth >= Exec::kMaxDepth)
+    if (x.depth >= Exec::kMaxDepth || x.StackExhausted())
         throw EScriptRuntime("Estouro de pilha: chamadas aninhadas demais (recursão sem fim?) em '" + fn->sig.name + "'");
+    if (x.steps >= 0) x.Step();
     size_t n = static_cast<size_t>(fn->nslots);
     if (x.sp + n > Exec::kStackSlots)
         throw EScriptRuntime("Estouro de pilha: variáveis locais demais em '" + fn->sig.name + "'");
@@ -386,7 +387,7 @@ namespace {
 void Resize(Value* p, const Type* t, const std::vector<int64_t>& sizes, size_t level) {
     int64_t n = sizes[level];
     if (n < 0) n = 0;
-    if (n > 100000000) throw ERangeError("Tamanho de array grande demais: " + std::to_string(n));
+    if (n > 50000000) throw ERangeError("Tamanho de array grande demais: " + std::to_string(n));
     if (p->kind() != VK::Arr) *p = Value::Arr(new ArrRep);
     ArrRep* r = p->MutableArr();
     size_t old = r->items.size();
@@ -408,7 +409,7 @@ Value SetLengthExpr::Eval(Frame& f) {
     }
     // strings
     int64_t len = n[0] < 0 ? 0 : n[0];
-    if (len > 1000000000) throw ERangeError("Tamanho de texto grande demais");
+    CheckTextSize(static_cast<size_t>(len));
     if (p->kind() != VK::Str) *p = Value::Str(std::string());
     StrRep* r = p->MutableStr();
     if (r->IsAscii()) {

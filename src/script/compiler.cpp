@@ -8,6 +8,7 @@ namespace qv::script {
 namespace {
 
 constexpr int kMaxNesting = 200;
+constexpr int kMaxExprDepth = 400;
 
 struct Sym {
     enum K { Var, Const, TypeS, Func, Native, Class } k;
@@ -1289,6 +1290,7 @@ ExprP Compiler::ParseSetOrArray() {
 ExprP Compiler::Binary(Tok op, ExprP a, ExprP b, int l, int c) {
     const Type* ta = a->type;
     const Type* tb = b->type;
+    int da = a->depth, db = b->depth;
     auto fail = [&]() -> ExprP {
         FailAt("Tipos incompatíveis no operador " + std::string(TokName(op)) + ": '" + ta->name + "' e '" +
                    tb->name + "'",
@@ -1425,6 +1427,8 @@ ExprP Compiler::Binary(Tok op, ExprP a, ExprP b, int l, int c) {
     }
     r->line = l;
     r->col = c;
+    r->depth = std::max(da, db) + 1;
+    if (r->depth > kMaxExprDepth) FailAt("Expressão complexa demais", l, c);
     return Fold(std::move(r));
 }
 
@@ -1584,19 +1588,24 @@ ExprP Compiler::MemberAccess(ExprP obj, const ClassDecl* cls, const std::string&
 ExprP Compiler::Selectors(ExprP e) {
     for (;;) {
         int l = tok_.line, c = tok_.col;
+        if (e->depth > kMaxExprDepth) FailAt("Expressão complexa demais", l, c);
         if (tok_.kind == Tok::Dot) {
             Next();
             int ml = tok_.line, mc = tok_.col;
             std::string name = ExpectIdent();
             const Type* t = e->type;
             if (t->k != TK::Class) FailAt("Não é um objeto: '" + name + "'", ml, mc);
+            int d = e->depth;
             e = MemberAccess(std::move(e), t->cls, name, ml, mc);
+            e->depth = d + 1;
         } else if (tok_.kind == Tok::LBrack) {
             const Type* t = e->type;
             if (t->k == TK::Class) {
                 const PropDecl* p = t->cls->DefaultProp();
                 if (!p) FailAt("A classe " + t->cls->name + " não tem propriedade padrão", l, c);
+                int d = e->depth;
                 e = MemberAccess(std::move(e), t->cls, p->name, l, c);
+                e->depth = d + 1;
                 continue;
             }
             Next();
@@ -1618,6 +1627,7 @@ ExprP Compiler::Selectors(ExprP e) {
                     ix->arr = std::move(e);
                     ix->line = il;
                     ix->col = ic;
+                    ix->depth = ix->arr->depth + 1;
                     e = std::move(ix);
                 } else if (IsStrLike(t) || t->k == TK::Variant) {
                     auto sx = std::make_unique<StrIndexExpr>();
@@ -1626,6 +1636,7 @@ ExprP Compiler::Selectors(ExprP e) {
                     sx->type = types::Char();
                     sx->line = il;
                     sx->col = ic;
+                    sx->depth = sx->str->depth + 1;
                     e = std::move(sx);
                 } else {
                     FailAt("Não é possível indexar '" + t->name + "'", il, ic);

@@ -1,6 +1,7 @@
 #pragma once
 // The state of one run: the value stack, the global slots, the objects the script holds and
 // the exception being handled.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,6 +38,19 @@ public:
     size_t sp = 0;
     int depth = 0;
     int line = 0, col = 0;  // position of the statement being run
+    // Remaining loop iterations and calls when the host set a limit (negative: no limit).
+    int64_t steps = -1;
+    // Native stack address where the run started, to bound the stack deep recursion uses (0: no
+    // bound). Taken from the frame address, which sanitizers never move off the real stack.
+    uintptr_t stackBase = 0;
+    static constexpr size_t kMaxStackBytes = size_t{3} << 20;
+    bool StackExhausted() const {
+        auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+        return stackBase && here < stackBase && stackBase - here > kMaxStackBytes;
+    }
+    void Step() {
+        if (steps >= 0 && --steps < 0) throw EScriptRuntime("Limite de execução excedido");
+    }
 
     std::function<void(const std::string&)> write;           // Write/WriteLn
     std::function<void(int line)> onRunLine;

@@ -10,6 +10,10 @@
 namespace qv::script {
 
 Value CharValue(char32_t c);  // shared one-character strings for ASCII
+constexpr size_t kMaxTextBytes = size_t{512} << 20;
+inline void CheckTextSize(size_t bytes) {
+    if (bytes > kMaxTextBytes) throw ERangeError("Texto grande demais");
+}
 [[noreturn]] void ThrowAt(Expr* e, Exec& x);
 void CheckObject(ObjRef* o, const std::string& member);
 Value CallNative(const MethodDecl& m, const std::string& name, ObjRef* self,
@@ -443,6 +447,7 @@ struct ConcatExpr : Expr {
         Value y = b->Eval(f);
         if (y.kind() != VK::Str) return x.kind() == VK::Str ? x : Value();
         if (x.kind() != VK::Str) return y;
+        CheckTextSize(x.s()->s.size() + y.s()->s.size());
         std::string s;
         s.reserve(x.s()->s.size() + y.s()->s.size());
         s += x.s()->s;
@@ -563,6 +568,7 @@ struct AppendStmt : Stmt {
         Value* p = target->Ref(f);
         if (v.kind() != VK::Str) return Flow::Normal;
         StrRep* r = p->MutableStr();
+        CheckTextSize(r->s.size() + v.s()->s.size());
         bool ascii = r->IsAscii() && v.s()->IsAscii();
         r->s += v.s()->s;
         delete r->wide;
@@ -598,7 +604,9 @@ struct WhileStmt : Stmt {
     StmtP body;
     Flow Run(Frame& f) override {
         Mark(this, *f.x);
+        Exec& x = *f.x;
         while (cond->EvalBool(f)) {
+            if (x.steps >= 0) x.Step();
             if (!body) continue;
             Flow fl = body->Run(f);
             if (fl == Flow::Break) break;
@@ -613,7 +621,9 @@ struct RepeatStmt : Stmt {
     StmtP body;
     Flow Run(Frame& f) override {
         Mark(this, *f.x);
+        Exec& x = *f.x;
         do {
+            if (x.steps >= 0) x.Step();
             Flow fl = body->Run(f);
             if (fl == Flow::Break) break;
             if (fl == Flow::Exit) return fl;
@@ -641,7 +651,9 @@ struct ForStmt : Stmt {
         if (down ? a < b : a > b) return Flow::Normal;
         if (localSlot >= 0) {
             Value* p = &f.v[localSlot];
+            Exec& x = *f.x;
             for (int64_t i = a;; down ? --i : ++i) {
+                if (x.steps >= 0) x.Step();
                 p->i() = i;
                 if (body) {
                     Flow fl = body->Run(f);
@@ -653,6 +665,7 @@ struct ForStmt : Stmt {
             return Flow::Normal;
         }
         for (int64_t i = a;; down ? --i : ++i) {
+            if (f.x->steps >= 0) f.x->Step();
             Value* p = var->Ref(f);
             if (charVar) *p = CharValue(static_cast<char32_t>(i));
             else if (p->kind() == VK::Int) p->i() = i;

@@ -136,6 +136,7 @@ Value VariantArith(Op op, const Value& a, const Value& b) {
     if (ka == VK::Null || kb == VK::Null) return Value::Null();
     bool sa = ka == VK::Str || ka == VK::Empty, sb = kb == VK::Str || kb == VK::Empty;
     if (op == Op::Add && sa && sb) {
+        CheckTextSize(a.StrView().size() + b.StrView().size());
         std::string s(a.StrView());
         s += b.StrView();
         return Value::Str(std::move(s));

@@ -278,6 +278,8 @@ void Script::Execute() {
         globals[static_cast<size_t>(slot)] = o.handle ? Value::Obj(x.FromHandle(cls, o.handle, false)) : Value::Nil();
     }
     x.globals = globals.data();
+    if (stepLimit_) x.steps = static_cast<int64_t>(stepLimit_);
+    x.stackBase = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
     Frame f{x.globals, nullptr, &x};
     errorMsg_.clear();
     errorPos_.clear();

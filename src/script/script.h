@@ -90,6 +90,8 @@ public:
     // Where Write/WriteLn go (default: standard output).
     void SetOutput(std::function<void(const std::string&)> write);
     void SetOnRunLine(std::function<void(int line)> onRunLine);
+    // Stops a run after this many loop iterations and calls (0: no limit), with a script error.
+    void SetStepLimit(uint64_t steps) { stepLimit_ = steps; }
     // Called for each host object the script owned (constructed, or returned by a routine) and
     // freed or forgot.
     void SetObjectReleaser(std::function<void(ObjectHandle, const std::string& className)> release);
@@ -103,6 +105,7 @@ private:
     std::string source_;
     std::string errorMsg_, errorPos_;
     int errorLine_ = 0, errorCol_ = 0;
+    uint64_t stepLimit_ = 0;
     std::function<void(const std::string&)> write_;
     std::function<void(int)> onRunLine_;
     std::function<void(ObjectHandle, const std::string&)> release_;

@@ -9,6 +9,7 @@
 #include "platform/format.h"
 #include "platform/number_mask.h"
 #include "script/exec.h"
+#include "script/node_impl.h"
 #include "script/string_list.h"
 #include "script/unit.h"
 
@@ -154,7 +155,9 @@ std::string FormatText(const std::string& fmt, const Value& args) {
         auto num = [&](int& target) {
             if (fmt[i] == '*') {
                 if (argi >= items->size()) bad();
-                target = static_cast<int>((*items)[argi++].AsInt());
+                int64_t v = (*items)[argi++].AsInt();
+                if (v < -10000 || v > 10000) bad();
+                target = static_cast<int>(v);
                 ++i;
                 return;
             }
@@ -359,14 +362,14 @@ void RegisterSystemLibrary(Unit& u) {
     fn("function StringOfChar(C: Char; Count: Integer): string", [](CallContext&, Value* a, int) {
         std::string c = S(a, 0), out;
         int64_t n = I(a, 1);
-        if (n > 100000000) throw ERangeError("Tamanho de texto grande demais");
+        if (n > 0 && !c.empty() && static_cast<uint64_t>(n) > kMaxTextBytes / c.size()) CheckTextSize(kMaxTextBytes + 1);
         for (int64_t i = 0; i < n; ++i) out += c;
         return Value::Str(out);
     });
     fn("function DupeString(const S: string; Count: Integer): string", [](CallContext&, Value* a, int) {
         std::string c = S(a, 0), out;
         int64_t n = I(a, 1);
-        if (n * static_cast<int64_t>(c.size()) > 100000000) throw ERangeError("Tamanho de texto grande demais");
+        if (n > 0 && !c.empty() && static_cast<uint64_t>(n) > kMaxTextBytes / c.size()) CheckTextSize(kMaxTextBytes + 1);
         for (int64_t i = 0; i < n; ++i) out += c;
         return Value::Str(out);
     });
@@ -486,8 +489,9 @@ void RegisterSystemLibrary(Unit& u) {
     });
 
     // ---- misc
-    fn("procedure Sleep(Milliseconds: Integer)", [](CallContext&, Value* a, int) {
+    fn("procedure Sleep(Milliseconds: Integer)", [](CallContext& c, Value* a, int) {
         int64_t ms = I(a, 0);
+        if (c.exec.steps >= 0) return Value();  // a run under a step limit does not wait
         if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         return Value();
     });

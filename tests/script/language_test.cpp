@@ -222,6 +222,41 @@ TEST(ScriptRun, DeeplyNestedSourceIsRejectedCleanly) {
     RunResult r = RunScript(src);
     EXPECT_FALSE(r.compiled);
     EXPECT_NE(r.error.find("aninhad"), std::string::npos);
+
+    // a long flat chain nests just as deep in the tree it compiles to (constants would fold)
+    std::string chain = "var i: Integer; begin i := i";
+    for (int k = 0; k < 3000; ++k) chain += " + 1";
+    r = RunScript(chain + "; end.");
+    EXPECT_FALSE(r.compiled);
+    EXPECT_NE(r.error.find("complexa demais"), std::string::npos) << r.error;
+}
+
+TEST(ScriptRun, StepLimitEndsEndlessLoopsButNotShortRuns) {
+    const char* sources[] = {
+        "begin while True do ; end.",
+        "var i: Integer; begin repeat Inc(i) until False; end.",
+        "procedure P(n: Integer); begin if n > 0 then P(n - 1); end; var i: Integer; begin for i := 1 to 1000 do P(50); end.",
+    };
+    for (const char* src : sources) {
+        Script s;
+        s.SetSource(src);
+        s.SetStepLimit(5000);
+        ASSERT_TRUE(s.Compile()) << s.ErrorMsg();
+        try {
+            s.Execute();
+            ADD_FAILURE() << "ran to the end: " << src;
+        } catch (const std::exception& e) {
+            EXPECT_STREQ(e.what(), "Limite de execução excedido");
+        }
+    }
+    Script s;
+    std::string out;
+    s.SetOutput([&](const std::string& t) { out += t; });
+    s.SetStepLimit(5000);
+    s.SetSource("var i, t: Integer; begin for i := 1 to 100 do t := t + i; WriteLn(t); end.");
+    ASSERT_TRUE(s.Compile());
+    s.Execute();
+    EXPECT_EQ(out, "5050\n");
 }
 
 }  // namespace
