@@ -70,6 +70,7 @@ std::string TMetodoInfo::Sintaxe() const {
                 case TModoParametro::Valor: break;
             }
             s += p.nome + ": " + p.tipo;
+            if (!p.padrao.empty()) s += " = " + p.padrao;
         }
         s += ")";
     }
@@ -208,6 +209,15 @@ void TTabelaHandles::Esquecer(uint32_t handle) {
     if (it == t.porHandle.end()) return;
     t.porObjeto.erase(it->second.objeto);
     t.porHandle.erase(it);
+}
+
+void TTabelaHandles::EsquecerObjeto(const void* objeto) {
+    Tabela& t = TabelaGlobal();
+    std::lock_guard lock(t.mutex);
+    auto it = t.porObjeto.find(objeto);
+    if (it == t.porObjeto.end()) return;
+    t.porHandle.erase(it->second);
+    t.porObjeto.erase(it);
 }
 
 // --- conversions ---------------------------------------------------------------------------

@@ -35,6 +35,10 @@ namespace qv {
 // A typecast the bridge cannot make (a string where an integer is expected, an object handle
 // of the wrong class).
 QV_DECLARE_EXCEPTION(EInvalidCast, Exception);
+// A property the class does not have, or one that cannot be read or written.
+QV_DECLARE_EXCEPTION(EPropertyError, Exception);
+// An object handle that denotes no live object.
+QV_DECLARE_EXCEPTION(EObjetoInvalido, Exception);
 
 enum class TModoParametro : uint8_t { Valor, Var, Const, Out };
 enum class TVisibilidade : uint8_t { Private = 0, Protected = 1, Public = 2, Published = 3 };
@@ -67,7 +71,9 @@ struct TParametroInfo {
     std::string nome;
     TModoParametro modo = TModoParametro::Valor;
     std::string tipo;                       // as written in the declaration text
+    std::string padrao;                     // default value text of the platform's classes
     const TClasseInfo* classe = nullptr;    // the parameter's class when it is an object
+    const std::vector<std::string>* valoresEnum = nullptr;  // value names of an enumeration
     bool Objeto() const { return classe != nullptr; }
 };
 
@@ -81,6 +87,7 @@ struct TMetodoInfo {
     std::vector<TParametroInfo> parametros;
     std::string tipoRetorno;                  // empty for a procedure
     const TClasseInfo* classeRetorno = nullptr;
+    const std::vector<std::string>* valoresEnumRetorno = nullptr;
     unsigned atributos = 0;                   // TAtributoRotina bits
     // An object result the script takes over (frees with Free or at the end of the run). False
     // for results that stay owned by the called object.
@@ -97,6 +104,7 @@ struct TPropriedadeInfo {
     std::string tipo;
     TVisibilidade visibilidade = TVisibilidade::Public;
     const TClasseInfo* classe = nullptr;  // the property's class when it holds an object
+    const std::vector<std::string>* valoresEnum = nullptr;
     std::function<script::Value(void* instancia)> ler;           // empty: write-only
     std::function<void(void* instancia, const script::Value&)> escrever;  // empty: read-only
 };
@@ -111,6 +119,10 @@ struct TClasseInfo {
     std::function<void(void*)> destruir;
     // Turns a pointer to an object of this class into a pointer to its direct ancestor's part.
     std::function<void*(void*)> paraAncestral;
+    // A class the interpreter itself provides (TStringList): its objects cross as the
+    // interpreter's own objects, never through the handle table, and the executor does not
+    // declare it.
+    bool doInterpretador = false;
 
     // Own methods first, then each ancestor's in turn.
     std::vector<const TMetodoInfo*> Metodos() const;
@@ -139,6 +151,9 @@ public:
     static std::pair<void*, const TClasseInfo*> Buscar(uint32_t handle);
     static uint32_t HandleDe(const void* objeto);  // 0 when not registered
     static void Esquecer(uint32_t handle);
+    // A routine that frees an object it received calls this first, so that the script's
+    // later release of that object does nothing.
+    static void EsquecerObjeto(const void* objeto);
 };
 
 // Which classes the bridge knows as objects: specialise through QV_CLASSE_SCRIPT(T) next to
@@ -258,6 +273,12 @@ const TClasseInfo* ClasseDe() {
     else return nullptr;
 }
 
+template <class T>
+const std::vector<std::string>* ValoresEnumDe() {
+    if constexpr (std::is_enum_v<Nu<T>>) return &TEnumeradoScript<Nu<T>>::Valores();
+    else return nullptr;
+}
+
 }  // namespace conversao
 
 // One parameter as written in the registration: its name, and optionally its passing mode
@@ -270,6 +291,8 @@ struct P {
     P(const char* n, TModoParametro m) : nome(n), modo(m) {}
     P(const char* n, const char* t) : nome(n), tipo(t) {}
     P(const char* n, TModoParametro m, const char* t) : nome(n), modo(m), tipo(t) {}
+    std::string padrao;
+    P& Padrao(std::string texto) { padrao = std::move(texto); return *this; }
 };
 
 // Options of one method entry beyond its parameters.
@@ -382,6 +405,42 @@ public:
         return Adicionar<R, A...>(std::move(nome), f, std::move(params), std::move(opcoes));
     }
 
+    // A method written as a function of the object: +[](C& c, A... a) -> R { ... }.
+    template <class R, class... A>
+    TDeclaracaoClasse& Funcao(std::string nome, R (*f)(C&, A...), std::vector<P> params,
+                              TOpcoesMetodo opcoes = {}) {
+        auto ligar = [f](void* obj) {
+            return [c = static_cast<C*>(obj), f](auto&&... xs) -> R {
+                return f(*c, std::forward<decltype(xs)>(xs)...);
+            };
+        };
+        return Adicionar<R, A...>(std::move(nome), ligar, std::move(params), std::move(opcoes));
+    }
+
+    // A property read and written through functions of the object.
+    template <class T>
+    TDeclaracaoClasse& Prop(std::string nome, T (*ler)(C&), void (*escrever)(C&, T) = nullptr,
+                            std::string tipo = {}, TVisibilidade vis = TVisibilidade::Public) {
+        using N = conversao::Nu<T>;
+        TPropriedadeInfo pi;
+        pi.nome = std::move(nome);
+        pi.tipo = tipo.empty() ? conversao::Tipo<N>::Nome() : tipo;
+        pi.visibilidade = vis;
+        pi.classe = conversao::ClasseDe<N>();
+        pi.valoresEnum = conversao::ValoresEnumDe<N>();
+        std::string t = pi.tipo;
+        if (ler)
+            pi.ler = [ler, t](void* o) {
+                return detalhe::AjustarRetorno(conversao::Tipo<N>::Para(ler(*static_cast<C*>(o))), t);
+            };
+        if (escrever)
+            pi.escrever = [escrever](void* o, const script::Value& v) {
+                escrever(*static_cast<C*>(o), conversao::Tipo<N>::De(v));
+            };
+        info_.propriedadesProprias.push_back(std::move(pi));
+        return *this;
+    }
+
     // A method whose invocation the class writes by hand (constructors, methods taking open
     // arrays and the like): the declaration parts and the thunk.
     TDeclaracaoClasse& MetodoManual(TMetodoInfo mi) {
@@ -399,6 +458,7 @@ public:
         pi.tipo = tipo.empty() ? conversao::Tipo<T>::Nome() : tipo;
         pi.visibilidade = vis;
         pi.classe = conversao::ClasseDe<T>();
+        pi.valoresEnum = conversao::ValoresEnumDe<T>();
         std::string t = pi.tipo;
         pi.ler = [ler, t](void* o) {
             return detalhe::AjustarRetorno(conversao::Tipo<T>::Para((static_cast<C*>(o)->*ler)()), t);
@@ -433,6 +493,7 @@ private:
         if constexpr (!std::is_void_v<R>) {
             mi.tipoRetorno = conversao::Tipo<conversao::Nu<R>>::Nome();
             mi.classeRetorno = conversao::ClasseDe<R>();
+            mi.valoresEnumRetorno = conversao::ValoresEnumDe<R>();
         }
         if (!opcoes.tipoRetorno.empty()) mi.tipoRetorno = opcoes.tipoRetorno;
         std::string tipoRetorno = mi.tipoRetorno;
@@ -454,7 +515,9 @@ private:
         else if (std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>)
             pi.modo = TModoParametro::Var;
         pi.tipo = p.tipo.empty() ? conversao::Tipo<T>::Nome() : p.tipo;
+        pi.padrao = p.padrao;
         pi.classe = conversao::ClasseDe<T>();
+        pi.valoresEnum = conversao::ValoresEnumDe<T>();
         return pi;
     }
 
