@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "script/call_nodes.h"
+#include "script/fast_nodes.h"
 
 namespace qv::script {
 namespace {
@@ -1429,7 +1430,7 @@ ExprP Compiler::Binary(Tok op, ExprP a, ExprP b, int l, int c) {
     r->col = c;
     r->depth = std::max(da, db) + 1;
     if (r->depth > kMaxExprDepth) FailAt("Expressão complexa demais", l, c);
-    return Fold(std::move(r));
+    return Specialize(Fold(std::move(r)));
 }
 
 ExprP Compiler::VarAccess(const Sym& s, int l, int c) {

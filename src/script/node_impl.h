@@ -168,28 +168,66 @@ inline int64_t DivCheck(int64_t b) {
     return b;
 }
 
+// Integer arithmetic wraps around like the native types; division checks its divisor.
+template <Op op>
+inline int64_t IntOp(int64_t x, int64_t y) {
+    if constexpr (op == Op::Add) return static_cast<int64_t>(static_cast<uint64_t>(x) + static_cast<uint64_t>(y));
+    if constexpr (op == Op::Sub) return static_cast<int64_t>(static_cast<uint64_t>(x) - static_cast<uint64_t>(y));
+    if constexpr (op == Op::Mul) return static_cast<int64_t>(static_cast<uint64_t>(x) * static_cast<uint64_t>(y));
+    if constexpr (op == Op::IDiv) { DivCheck(y); return (x == INT64_MIN && y == -1) ? x : x / y; }
+    if constexpr (op == Op::Mod) { DivCheck(y); return y == -1 ? 0 : x % y; }
+    if constexpr (op == Op::And) return x & y;
+    if constexpr (op == Op::Or) return x | y;
+    if constexpr (op == Op::Xor) return x ^ y;
+    if constexpr (op == Op::Shl) return y >= 64 || y < 0 ? 0 : static_cast<int64_t>(static_cast<uint64_t>(x) << y);
+    if constexpr (op == Op::Shr) return y >= 64 || y < 0 ? 0 : static_cast<int64_t>(static_cast<uint64_t>(x) >> y);
+    return 0;
+}
+
+template <Op op>
+inline double FloatOp(double x, double y) {
+    if constexpr (op == Op::Add) return x + y;
+    if constexpr (op == Op::Sub) return x - y;
+    if constexpr (op == Op::Mul) return x * y;
+    if constexpr (op == Op::FDiv) {
+        if (y == 0.0) {
+            if (x == 0.0) throw EInvalidCast("Operação de ponto flutuante inválida");
+            throw EDivByZero("Divisão por zero");
+        }
+        return x / y;
+    }
+    return 0;
+}
+
+template <Op op, class T>
+inline bool CmpOp(T x, T y) {
+    if constexpr (op == Op::Eq) return x == y;
+    if constexpr (op == Op::Ne) return x != y;
+    if constexpr (op == Op::Lt) return x < y;
+    if constexpr (op == Op::Le) return x <= y;
+    if constexpr (op == Op::Gt) return x > y;
+    return x >= y;
+}
+
 template <Op op>
 struct IntBin : Expr {
     ExprP a, b;
     bool Foldable() const override { return a->IsConst() && b->IsConst(); }
     IntBin(ExprP l, ExprP r, const Type* t) : a(std::move(l)), b(std::move(r)) { type = t; }
     int64_t EvalInt(Frame& f) override {
-        int64_t x = a->EvalInt(f), y = b->EvalInt(f);
-        if constexpr (op == Op::Add) return static_cast<int64_t>(static_cast<uint64_t>(x) + static_cast<uint64_t>(y));
-        if constexpr (op == Op::Sub) return static_cast<int64_t>(static_cast<uint64_t>(x) - static_cast<uint64_t>(y));
-        if constexpr (op == Op::Mul) return static_cast<int64_t>(static_cast<uint64_t>(x) * static_cast<uint64_t>(y));
-        if constexpr (op == Op::IDiv) { DivCheck(y); return (x == INT64_MIN && y == -1) ? x : x / y; }
-        if constexpr (op == Op::Mod) { DivCheck(y); return y == -1 ? 0 : x % y; }
-        if constexpr (op == Op::And) return x & y;
-        if constexpr (op == Op::Or) return x | y;
-        if constexpr (op == Op::Xor) return x ^ y;
-        if constexpr (op == Op::Shl) return y >= 64 || y < 0 ? 0 : static_cast<int64_t>(static_cast<uint64_t>(x) << y);
-        if constexpr (op == Op::Shr) return y >= 64 || y < 0 ? 0 : static_cast<int64_t>(static_cast<uint64_t>(x) >> y);
-        return 0;
+        int64_t x = a->EvalInt(f);  // left operand first
+        return IntOp<op>(x, b->EvalInt(f));
     }
     Value Eval(Frame& f) override { return Value::Int(EvalInt(f)); }
     double EvalFloat(Frame& f) override { return static_cast<double>(EvalInt(f)); }
 };
+
+template <Op op>
+inline int64_t IntOpK(int64_t x, int64_t y) {
+    if constexpr (op == Op::IDiv) return x / y;
+    else if constexpr (op == Op::Mod) return x % y;
+    else return IntOp<op>(x, y);
+}
 
 template <Op op>
 struct IntBinK : Expr {
@@ -197,15 +235,8 @@ struct IntBinK : Expr {
     int64_t y;
     bool Foldable() const override { return a->IsConst(); }
     IntBinK(ExprP l, int64_t k, const Type* t) : a(std::move(l)), y(k) { type = t; }
-    int64_t EvalInt(Frame& f) override {
-        int64_t x = a->EvalInt(f);
-        if constexpr (op == Op::Add) return static_cast<int64_t>(static_cast<uint64_t>(x) + static_cast<uint64_t>(y));
-        if constexpr (op == Op::Sub) return static_cast<int64_t>(static_cast<uint64_t>(x) - static_cast<uint64_t>(y));
-        if constexpr (op == Op::Mul) return static_cast<int64_t>(static_cast<uint64_t>(x) * static_cast<uint64_t>(y));
-        if constexpr (op == Op::IDiv) return x / y;  // y is a non-zero constant other than -1
-        if constexpr (op == Op::Mod) return x % y;
-        return 0;
-    }
+    // y is never 0 or -1 here, so division needs no check
+    int64_t EvalInt(Frame& f) override { return IntOpK<op>(a->EvalInt(f), y); }
     Value Eval(Frame& f) override { return Value::Int(EvalInt(f)); }
     double EvalFloat(Frame& f) override { return static_cast<double>(EvalInt(f)); }
 };
@@ -216,15 +247,7 @@ struct IntCmpK : Expr {
     int64_t y;
     bool Foldable() const override { return a->IsConst(); }
     IntCmpK(ExprP l, int64_t k) : a(std::move(l)), y(k) { type = types::Boolean(); }
-    bool EvalBool(Frame& f) override {
-        int64_t x = a->EvalInt(f);
-        if constexpr (op == Op::Eq) return x == y;
-        if constexpr (op == Op::Ne) return x != y;
-        if constexpr (op == Op::Lt) return x < y;
-        if constexpr (op == Op::Le) return x <= y;
-        if constexpr (op == Op::Gt) return x > y;
-        return x >= y;
-    }
+    bool EvalBool(Frame& f) override { return CmpOp<op>(a->EvalInt(f), y); }
     Value Eval(Frame& f) override { return Value::Bool(EvalBool(f)); }
 };
 
@@ -234,18 +257,8 @@ struct FloatBin : Expr {
     bool Foldable() const override { return a->IsConst() && b->IsConst(); }
     FloatBin(ExprP l, ExprP r, const Type* t) : a(std::move(l)), b(std::move(r)) { type = t; }
     double EvalFloat(Frame& f) override {
-        double x = a->EvalFloat(f), y = b->EvalFloat(f);
-        if constexpr (op == Op::Add) return x + y;
-        if constexpr (op == Op::Sub) return x - y;
-        if constexpr (op == Op::Mul) return x * y;
-        if constexpr (op == Op::FDiv) {
-            if (y == 0.0) {
-                if (x == 0.0) throw EInvalidCast("Operação de ponto flutuante inválida");
-                throw EDivByZero("Divisão por zero");
-            }
-            return x / y;
-        }
-        return 0;
+        double x = a->EvalFloat(f);
+        return FloatOp<op>(x, b->EvalFloat(f));
     }
     Value Eval(Frame& f) override {
         double d = EvalFloat(f);
@@ -290,13 +303,8 @@ struct IntCmp : Expr {
     bool Foldable() const override { return a->IsConst() && b->IsConst(); }
     IntCmp(ExprP l, ExprP r) : a(std::move(l)), b(std::move(r)) { type = types::Boolean(); }
     bool EvalBool(Frame& f) override {
-        int64_t x = a->EvalInt(f), y = b->EvalInt(f);
-        if constexpr (op == Op::Eq) return x == y;
-        if constexpr (op == Op::Ne) return x != y;
-        if constexpr (op == Op::Lt) return x < y;
-        if constexpr (op == Op::Le) return x <= y;
-        if constexpr (op == Op::Gt) return x > y;
-        return x >= y;
+        int64_t x = a->EvalInt(f);
+        return CmpOp<op>(x, b->EvalInt(f));
     }
     Value Eval(Frame& f) override { return Value::Bool(EvalBool(f)); }
 };
@@ -307,13 +315,8 @@ struct FloatCmp : Expr {
     bool Foldable() const override { return a->IsConst() && b->IsConst(); }
     FloatCmp(ExprP l, ExprP r) : a(std::move(l)), b(std::move(r)) { type = types::Boolean(); }
     bool EvalBool(Frame& f) override {
-        double x = a->EvalFloat(f), y = b->EvalFloat(f);
-        if constexpr (op == Op::Eq) return x == y;
-        if constexpr (op == Op::Ne) return x != y;
-        if constexpr (op == Op::Lt) return x < y;
-        if constexpr (op == Op::Le) return x <= y;
-        if constexpr (op == Op::Gt) return x > y;
-        return x >= y;
+        double x = a->EvalFloat(f);
+        return CmpOp<op>(x, b->EvalFloat(f));
     }
     Value Eval(Frame& f) override { return Value::Bool(EvalBool(f)); }
 };

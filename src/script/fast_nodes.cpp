@@ -1,0 +1,202 @@
+// Operand-specialised nodes. A tree walker pays a virtual call for every leaf; in loops and
+// arithmetic most leaves are locals or constants, so the nodes here read those inline. Each
+// one derives from the general node it replaces, keeps its children (so the tree owns the
+// same objects) and only overrides evaluation.
+#include "script/fast_nodes.h"
+
+#include <typeinfo>
+
+#include "script/node_impl.h"
+
+namespace qv::script {
+namespace {
+
+// Operand readers.
+struct LI {  // local integer
+    int slot;
+    explicit LI(Expr* e) : slot(static_cast<LocalIntExpr*>(e)->slot) {}
+    int64_t I(Frame& f) const { return f.v[slot].i(); }
+    double F(Frame& f) const { return static_cast<double>(f.v[slot].i()); }
+};
+struct LF {  // local float
+    int slot;
+    explicit LF(Expr* e) : slot(static_cast<LocalFloatExpr*>(e)->slot) {}
+    double F(Frame& f) const { return f.v[slot].d(); }
+};
+struct KI {  // integer constant
+    int64_t k;
+    explicit KI(Expr* e) : k(static_cast<ConstExpr*>(e)->v.i()) {}
+    int64_t I(Frame&) const { return k; }
+    double F(Frame&) const { return static_cast<double>(k); }
+};
+struct KF {  // numeric constant read as a float
+    double k;
+    explicit KF(Expr* e) : k(static_cast<ConstExpr*>(e)->v.AsFloat()) {}
+    double F(Frame&) const { return k; }
+};
+struct N {  // any other node
+    Expr* e;
+    explicit N(Expr* x) : e(x) {}
+    int64_t I(Frame& f) const { return e->EvalInt(f); }
+    double F(Frame& f) const { return e->EvalFloat(f); }
+};
+
+enum class K { LI, LF, KI, KF, N };
+
+K IntKind(Expr* e) {
+    if (typeid(*e) == typeid(LocalIntExpr)) return K::LI;
+    if (typeid(*e) == typeid(ConstExpr) && static_cast<ConstExpr*>(e)->v.kind() == VK::Int) return K::KI;
+    return K::N;
+}
+K FloatKind(Expr* e) {
+    if (typeid(*e) == typeid(LocalFloatExpr)) return K::LF;
+    if (typeid(*e) == typeid(LocalIntExpr)) return K::LI;
+    if (typeid(*e) == typeid(ConstExpr) && static_cast<ConstExpr*>(e)->v.IsNumeric()) return K::KF;
+    return K::N;
+}
+
+template <Op op, class A, class B>
+struct IntBinS final : IntBin<op> {
+    A x;
+    B y;
+    explicit IntBinS(IntBin<op>& n)
+        : IntBin<op>(std::move(n.a), std::move(n.b), n.type), x(this->a.get()), y(this->b.get()) {}
+    int64_t EvalInt(Frame& f) override { return IntOp<op>(x.I(f), y.I(f)); }
+    Value Eval(Frame& f) override { return Value::Int(EvalInt(f)); }
+    double EvalFloat(Frame& f) override { return static_cast<double>(EvalInt(f)); }
+};
+
+template <Op op, class A>
+struct IntBinKS final : IntBinK<op> {
+    A x;
+    explicit IntBinKS(IntBinK<op>& n) : IntBinK<op>(std::move(n.a), n.y, n.type), x(this->a.get()) {}
+    int64_t EvalInt(Frame& f) override { return IntOpK<op>(x.I(f), this->y); }
+    Value Eval(Frame& f) override { return Value::Int(EvalInt(f)); }
+    double EvalFloat(Frame& f) override { return static_cast<double>(EvalInt(f)); }
+};
+
+template <Op op, class A, class B>
+struct IntCmpS final : IntCmp<op> {
+    A x;
+    B y;
+    explicit IntCmpS(IntCmp<op>& n) : IntCmp<op>(std::move(n.a), std::move(n.b)), x(this->a.get()), y(this->b.get()) {}
+    bool EvalBool(Frame& f) override { return CmpOp<op>(x.I(f), y.I(f)); }
+    Value Eval(Frame& f) override { return Value::Bool(EvalBool(f)); }
+};
+
+template <Op op, class A>
+struct IntCmpKS final : IntCmpK<op> {
+    A x;
+    explicit IntCmpKS(IntCmpK<op>& n) : IntCmpK<op>(std::move(n.a), n.y), x(this->a.get()) {}
+    bool EvalBool(Frame& f) override { return CmpOp<op>(x.I(f), this->y); }
+    Value Eval(Frame& f) override { return Value::Bool(EvalBool(f)); }
+};
+
+template <Op op, class A, class B>
+struct FloatBinS final : FloatBin<op> {
+    A x;
+    B y;
+    explicit FloatBinS(FloatBin<op>& n)
+        : FloatBin<op>(std::move(n.a), std::move(n.b), n.type), x(this->a.get()), y(this->b.get()) {}
+    double EvalFloat(Frame& f) override {
+        double l = x.F(f);  // left operand first
+        return FloatOp<op>(l, y.F(f));
+    }
+    Value Eval(Frame& f) override {
+        double d = EvalFloat(f);
+        return this->type->k == TK::Date ? Value::Date(d) : Value::Float(d);
+    }
+};
+
+template <Op op, class A, class B>
+struct FloatCmpS final : FloatCmp<op> {
+    A x;
+    B y;
+    explicit FloatCmpS(FloatCmp<op>& n) : FloatCmp<op>(std::move(n.a), std::move(n.b)), x(this->a.get()), y(this->b.get()) {}
+    bool EvalBool(Frame& f) override {
+        double l = x.F(f);
+        return CmpOp<op>(l, y.F(f));
+    }
+    Value Eval(Frame& f) override { return Value::Bool(EvalBool(f)); }
+};
+
+// Picks the node for the operand kinds; nullptr when both are general nodes (nothing gained).
+template <template <Op, class, class> class S, Op op, class Base>
+ExprP IntPair(Base& n) {
+    K a = IntKind(n.a.get()), b = IntKind(n.b.get());
+    if (a == K::LI && b == K::LI) return std::make_unique<S<op, LI, LI>>(n);
+    if (a == K::LI && b == K::KI) return std::make_unique<S<op, LI, KI>>(n);
+    if (a == K::LI) return std::make_unique<S<op, LI, N>>(n);
+    if (a == K::KI && b == K::LI) return std::make_unique<S<op, KI, LI>>(n);
+    if (a == K::N && b == K::LI) return std::make_unique<S<op, N, LI>>(n);
+    if (a == K::N && b == K::KI) return std::make_unique<S<op, N, KI>>(n);
+    return nullptr;
+}
+
+template <template <Op, class, class> class S, Op op, class Base>
+ExprP FloatPair(Base& n) {
+    K a = FloatKind(n.a.get()), b = FloatKind(n.b.get());
+    auto right = [&](auto left) -> ExprP {
+        using A = decltype(left);
+        switch (b) {
+            case K::LF: return std::make_unique<S<op, A, LF>>(n);
+            case K::LI: return std::make_unique<S<op, A, LI>>(n);
+            case K::KF: return std::make_unique<S<op, A, KF>>(n);
+            default: return std::make_unique<S<op, A, N>>(n);
+        }
+    };
+    switch (a) {
+        case K::LF: return right(LF(n.a.get()));
+        case K::LI: return right(LI(n.a.get()));
+        case K::KF: return right(KF(n.a.get()));
+        default:
+            if (b == K::N) return nullptr;
+            return right(N(n.a.get()));
+    }
+}
+
+template <template <Op, class> class S, Op op, class Base>
+ExprP IntSingle(Base& n) {
+    if (IntKind(n.a.get()) == K::LI) return std::make_unique<S<op, LI>>(n);
+    return nullptr;
+}
+
+// Tries each operator of a node family in turn; the first exact type match is rebuilt.
+template <template <Op> class Base, Op... ops, class Make>
+ExprP ForOps(Expr* e, Make make) {
+    ExprP r;
+    bool done = false;
+    auto one = [&](auto tag) {
+        constexpr Op op = decltype(tag)::value;
+        if (done || typeid(*e) != typeid(Base<op>)) return;
+        done = true;
+        r = make.template operator()<op>(static_cast<Base<op>&>(*e));
+    };
+    (one(std::integral_constant<Op, ops>{}), ...);
+    return r;
+}
+
+}  // namespace
+
+ExprP Specialize(ExprP e) {
+    Expr* p = e.get();
+    ExprP r = ForOps<IntBin, Op::Add, Op::Sub, Op::Mul, Op::IDiv, Op::Mod, Op::And, Op::Or, Op::Xor, Op::Shl, Op::Shr>(
+        p, []<Op op>(IntBin<op>& n) { return IntPair<IntBinS, op>(n); });
+    if (!r) r = ForOps<IntBinK, Op::Add, Op::Sub, Op::Mul, Op::IDiv, Op::Mod>(
+        p, []<Op op>(IntBinK<op>& n) { return IntSingle<IntBinKS, op>(n); });
+    if (!r) r = ForOps<IntCmp, Op::Eq, Op::Ne, Op::Lt, Op::Le, Op::Gt, Op::Ge>(
+        p, []<Op op>(IntCmp<op>& n) { return IntPair<IntCmpS, op>(n); });
+    if (!r) r = ForOps<IntCmpK, Op::Eq, Op::Ne, Op::Lt, Op::Le, Op::Gt, Op::Ge>(
+        p, []<Op op>(IntCmpK<op>& n) { return IntSingle<IntCmpKS, op>(n); });
+    if (!r) r = ForOps<FloatBin, Op::Add, Op::Sub, Op::Mul, Op::FDiv>(
+        p, []<Op op>(FloatBin<op>& n) { return FloatPair<FloatBinS, op>(n); });
+    if (!r) r = ForOps<FloatCmp, Op::Eq, Op::Ne, Op::Lt, Op::Le, Op::Gt, Op::Ge>(
+        p, []<Op op>(FloatCmp<op>& n) { return FloatPair<FloatCmpS, op>(n); });
+    if (!r) return e;
+    r->line = p->line;
+    r->col = p->col;
+    r->depth = p->depth;
+    return r;
+}
+
+}  // namespace qv::script
