@@ -208,6 +208,8 @@ bool Script::Compile() {
         for (auto& r : d.routines) {
             MethodDecl md{ParseSignature(r.declaration, findType), nullptr};
             CallEvent call = r.call;
+            // The host gets copies: what it writes into a var or out argument never reaches
+            // the script's variable, which keeps its value, as routines have always behaved.
             md.fn = [call](CallContext& ctx, Value* args, int n) {
                 std::vector<Value> params = PlainArgs(args, n);
                 return call(0, "", ctx.name, params);
