@@ -1,0 +1,33 @@
+#pragma once
+// Runs one autonomous program once, in a thread of its own: its own database connection, a
+// program container with the task's source, and the script host's compile-and-run. A program
+// that does not compile, a script error and a connection failure all end the thread with an
+// exception, which the schedule thread's termination handler logs. The thread frees itself.
+//
+// Nobody watches the service's console: the messages a script shows go to the log, with the
+// executor thread as sender.
+#include "service/thread_generic.h"
+
+namespace qv {
+
+class TLog;
+class TTaskTime;
+
+class TExecutorThread : public TGenericThread {
+public:
+    // Suspended and self-freeing: the caller attaches the termination handler and starts it.
+    // Without a log, the script's messages go to standard error.
+    explicit TExecutorThread(TTaskTime& ATaskTime, TLog* ALog = nullptr);
+    const char* ClassName() const override { return "TExecutorThread"; }
+
+    TTaskTime& TaskTime() const { return FTaskTime; }
+
+protected:
+    void Execute() override;
+
+private:
+    TTaskTime& FTaskTime;  // not owned; only its program's source is read
+    TLog* FLog;            // not owned; outlives the thread
+};
+
+}  // namespace qv
