@@ -105,6 +105,25 @@ std::vector<Value> PlainArgs(Value* args, int n) {
     return out;
 }
 
+// With SetCopyBackVarParams: the host's values of var and out arguments go back into the
+// script's variables. An object the host hands out through such a parameter belongs to the
+// script, like a routine's result.
+void CopyBack(const Signature& sig, Value* args, int n, const std::vector<Value>& params, Exec& x) {
+    for (size_t i = 0; i < sig.params.size() && i < static_cast<size_t>(n) && i < params.size(); ++i) {
+        const ParamDecl& p = sig.params[i];
+        if (args[i].kind() != VK::Ref || !p.type || p.mode == ParamMode::Value || p.mode == ParamMode::Const)
+            continue;
+        Value& var = *args[i].p();
+        if (p.type->k == TK::Class) {
+            uint64_t h = params[i].IsEmpty() || params[i].IsNull() ? 0 : params[i].AsHandle();
+            uint64_t old = var.kind() == VK::Obj ? var.AsHandle() : 0;
+            if (h != old) var = h ? Value::Obj(x.FromHandle(p.type->cls, h, true)) : Value::Nil();
+        } else {
+            var = ConvertTo(params[i], p.type, x);
+        }
+    }
+}
+
 }  // namespace
 
 bool Script::Compile() {
@@ -197,9 +216,12 @@ bool Script::Compile() {
                 MethodDecl md{ParseSignature(m.declaration, findType), nullptr};
                 CallEvent call = m.call;
                 std::string clsName = cd.name;
-                md.fn = [call, clsName](CallContext& ctx, Value* args, int n) {
+                auto sig = copyBack_ ? std::make_shared<Signature>(md.sig) : nullptr;
+                md.fn = [call, clsName, sig](CallContext& ctx, Value* args, int n) {
                     std::vector<Value> params = PlainArgs(args, n);
-                    return call(ctx.self ? ctx.self->handle : 0, ctx.cls ? ctx.cls->name : clsName, ctx.name, params);
+                    Value r = call(ctx.self ? ctx.self->handle : 0, ctx.cls ? ctx.cls->name : clsName, ctx.name, params);
+                    if (sig) CopyBack(*sig, args, n, params, ctx.exec);
+                    return r;
                 };
                 std::string key = Lower(md.sig.name);
                 if (!cd.methods.count(key)) cd.methods[key] = std::move(md);
@@ -208,11 +230,14 @@ bool Script::Compile() {
         for (auto& r : d.routines) {
             MethodDecl md{ParseSignature(r.declaration, findType), nullptr};
             CallEvent call = r.call;
-            // The host gets copies: what it writes into a var or out argument never reaches
-            // the script's variable, which keeps its value, as routines have always behaved.
-            md.fn = [call](CallContext& ctx, Value* args, int n) {
+            // The host gets copies: what it writes into a var or out argument reaches the
+            // script's variable only when the host asked for it (SetCopyBackVarParams).
+            auto sig = copyBack_ ? std::make_shared<Signature>(md.sig) : nullptr;
+            md.fn = [call, sig](CallContext& ctx, Value* args, int n) {
                 std::vector<Value> params = PlainArgs(args, n);
-                return call(0, "", ctx.name, params);
+                Value r = call(0, "", ctx.name, params);
+                if (sig) CopyBack(*sig, args, n, params, ctx.exec);
+                return r;
             };
             std::string key = Lower(md.sig.name);
             // the first routine declared under a name is the one scripts reach

@@ -92,6 +92,10 @@ public:
     void SetOnRunLine(std::function<void(int line)> onRunLine);
     // Stops a run after this many loop iterations and calls (0: no limit), with a script error.
     void SetStepLimit(uint64_t steps) { stepLimit_ = steps; }
+    // When set (before Compile), the values a host routine or method leaves in its var and out
+    // parameters go back into the script's variables; an object handed out that way belongs
+    // to the script. Off by default: the host's changes to params stay with the host.
+    void SetCopyBackVarParams(bool on) { copyBack_ = on; }
     // Called for each host object the script owned (constructed, or returned by a routine) and
     // freed or forgot.
     void SetObjectReleaser(std::function<void(ObjectHandle, const std::string& className)> release);
@@ -106,6 +110,7 @@ private:
     std::string errorMsg_, errorPos_;
     int errorLine_ = 0, errorCol_ = 0;
     uint64_t stepLimit_ = 0;
+    bool copyBack_ = false;
     std::function<void(const std::string&)> write_;
     std::function<void(int)> onRunLine_;
     std::function<void(ObjectHandle, const std::string&)> release_;
