@@ -147,6 +147,7 @@ void TQor_Compilador_Container::AdicionarMetodo(void* vInstancia, const TClasseI
         m->FClasse = classe.nome;
         m->FInstancia = vInstancia;
         m->FClasseInstancia = &classe;
+        m->FMetodoInfo = &RttiMethod;
         FListaMetodos.push_back(std::move(m));
     });
 }
@@ -167,6 +168,7 @@ void TQor_Compilador_Container::AdicionarMetodo(void* vInstancia, const TClasseI
             m->FClasse = classe.nome;
             m->FInstancia = vInstancia;
             m->FClasseInstancia = &classe;
+            m->FMetodoInfo = rm;
             FListaMetodos.push_back(std::move(m));
             if (!nome.empty()) break;
         }
@@ -282,6 +284,30 @@ struct Referencias {
     }
 };
 
+// What the interpreter is told about a routine: its declaration with every plain value
+// parameter as Variant, so that each argument reaches the bridge with its own kind and is
+// converted (or refused, as a string where an Integer is expected) at the call, the way the
+// routines have always received their arguments; enumeration parameters thus take ordinals and
+// value names alike. Objects, var and out parameters keep their declared types.
+std::string SintaxeInterpretador(const TQor_Metodo& m) {
+    if (!m.FMetodoInfo) return m.FSintaxe;
+    TMetodoInfo copia;
+    copia.nome = m.FNome;
+    copia.tipoMetodo = m.FMetodoInfo->tipoMetodo;
+    copia.tipoRetorno = m.FMetodoInfo->tipoRetorno;
+    copia.parametros = m.FMetodoInfo->parametros;
+    static const char* const escalares[] = {"Integer", "Int64", "Cardinal", "Double", "Currency", "TDateTime",
+                                            "TDate", "TTime", "Boolean", "string", "Variant"};
+    for (auto& p : copia.parametros) {
+        if (p.classe || p.modo == TModoParametro::Var || p.modo == TModoParametro::Out) continue;
+        bool escalar = p.valoresEnum != nullptr;
+        for (const char* e : escalares)
+            if (MesmoNome(p.tipo, e)) escalar = true;
+        if (escalar) p.tipo = "Variant";
+    }
+    return copia.Sintaxe();
+}
+
 }  // namespace
 
 void TQor_Compilador_Executor::Preparar() {
@@ -292,6 +318,7 @@ void TQor_Compilador_Executor::Preparar() {
         for (script::ObjectHandle h : std::vector<script::ObjectHandle>(FObjetosDoScript.begin(), FObjetosDoScript.end()))
             LiberarObjeto(h);
         s.Clear();
+        s.SetCopyBackVarParams(true);  // var and out parameters reach the script's variables
         s.AddLine(c.Codigo_Fonte());
         if (c.EventoOnRunLine()) {
             auto ev = c.EventoOnRunLine();
@@ -311,7 +338,7 @@ void TQor_Compilador_Executor::Preparar() {
         for (auto& v : c.ListaVariaveis()) s.AddVariable(v->FNome, v->FTipo, v->FValor);
         for (auto& e : c.ListaEnumerados()) s.AddEnum(e->FNome, e->FValores);
         for (auto& m : c.ListaMetodos()) {
-            s.AddMethod(m->FSintaxe, [this](script::ObjectHandle, const std::string&, const std::string& nome,
+            s.AddMethod(SintaxeInterpretador(*m), [this](script::ObjectHandle, const std::string&, const std::string& nome,
                                             std::vector<script::Value>& params) {
                 return CallAlloneMethod(nome, params);
             });

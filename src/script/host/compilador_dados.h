@@ -54,6 +54,7 @@ struct TQor_Metodo {
     TChamadaMetodo FChamadaMetodo;
     void* FInstancia = nullptr;
     const TClasseInfo* FClasseInstancia = nullptr;  // the actual class of FInstancia
+    const TMetodoInfo* FMetodoInfo = nullptr;       // the reflected method behind FSintaxe
     std::string FClasse;
     std::string FNome;
     bool FDestruirInstancia = false;

@@ -1,0 +1,384 @@
+// The script host end to end: a container loaded for an autonomous program, the executor on
+// the interpreter with the bridge's conversions, compile and run-time failures, the thread's
+// DAO factory around a run, the registries and the container's own bookkeeping.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "data/factory_dao.h"
+#include "script/host/classes_padrao.h"
+#include "script/host/compilador_registro.h"
+#include "script/host/inicializacao.h"
+#include "script/host/programa_autonomo.h"
+#include "script/host/rotinas_registro.h"
+#include "support/firebird_db.h"
+
+namespace qv {
+
+namespace {
+std::vector<script::Value> gGuardados;
+std::atomic<int> gCriadasRel{0};
+std::atomic<int> gCriadasA{0};
+std::atomic<int> gLiberadasA{0};
+}  // namespace
+
+class TQor_Rotinas_TesteA : public TQor_Rotinas_Generico {
+public:
+    QV_CLASS_NAME(TQor_Rotinas_TesteA)
+    static const TClasseInfo& Classe();
+    TQor_Rotinas_TesteA() { ++gCriadasA; }
+    ~TQor_Rotinas_TesteA() override { ++gLiberadasA; }
+
+    int32_t Dobro(int32_t v) { return v * 2; }
+    double Metade(double v) { return v / 2; }
+    TDataHora Amanha(TDataHora d) { return TDataHora(d.valor + 1); }
+    TCurrency Moeda() { return TCurrency{123456}; }
+    TClientDataSet* NovoCDS(int32_t linhas) {
+        auto* c = new TClientDataSet();
+        c->FieldDefs().Add("N", TFieldType::ftInteger);
+        c->CreateDataSet();
+        for (int i = 0; i < linhas; ++i) {
+            c->Append();
+            c->FieldByName("N").SetAsInteger(i);
+            c->Post();
+        }
+        return c;
+    }
+    int32_t Registros(TClientDataSet* c) { return c ? static_cast<int32_t>(c->RecordCount()) : -1; }
+    void Clonar(TClientDataSet* origem, TClientDataSet*& destino) {
+        destino = NovoCDS(static_cast<int32_t>(origem->RecordCount()));
+    }
+    script::TStringList* NovaLista() {
+        auto* l = new script::TStringList();
+        l->Add("a");
+        l->Add("b");
+        return l;
+    }
+    int32_t Linhas(script::TStringList* l) { return l ? static_cast<int32_t>(l->items.size()) : -1; }
+    void Falhar(const std::string& m) { throw EConvertError(m); }
+    void Iniciar() { TQor_FactoryDAO::GetInstancia()->IniciarTransacao(); }
+    void SoRelatorio() {}
+};
+
+// Offers nothing to an autonomous program: never instantiated for one.
+class TQor_Rotinas_TesteRel : public TQor_Rotinas_Generico {
+public:
+    QV_CLASS_NAME(TQor_Rotinas_TesteRel)
+    static const TClasseInfo& Classe();
+    TQor_Rotinas_TesteRel() { ++gCriadasRel; }
+    int32_t Pagina() { return 1; }
+};
+
+// A second routine named Dobro, registered later: scripts never reach it.
+class TQor_Rotinas_TesteC : public TQor_Rotinas_Generico {
+public:
+    QV_CLASS_NAME(TQor_Rotinas_TesteC)
+    static const TClasseInfo& Classe();
+    int32_t Dobro(int32_t v) { return v * 3; }
+};
+
+}  // namespace qv
+
+QV_CLASSE_SCRIPT(qv::TQor_Rotinas_TesteA, qv::TQor_Rotinas_TesteA::Classe);
+
+namespace qv {
+
+const TClasseInfo& TQor_Rotinas_TesteA::Classe() {
+    using A = TQor_Rotinas_TesteA;
+    constexpr unsigned PA = TAtributo_Rotina_PontoEntrada;
+    static const TClasseInfo info = [] {
+        TMetodoInfo guardar;
+        guardar.nome = "Guardar";
+        guardar.atributos = PA;
+        TParametroInfo v;
+        v.nome = "Valor";
+        v.tipo = "Variant";
+        guardar.parametros.push_back(v);
+        guardar.invocar = [](void*, std::vector<script::Value>& args) {
+            gGuardados.push_back(args.empty() ? script::Value() : args[0]);
+            return script::Value::Int(0);
+        };
+        return TDeclaracaoClasse<A>("TQor_Rotinas_TesteA", &TQor_Rotinas_Generico::Classe())
+            .Ancestral<TQor_Rotinas_Generico>()
+            .Metodo("Dobro", &A::Dobro, {"Valor"}, {PA})
+            .Metodo("SoRelatorio", &A::SoRelatorio, {}, {TAtributo_Rotina_Relatorio})
+            .Metodo("Metade", &A::Metade, {"Valor"}, {PA | TAtributo_Rotina_Relatorio})
+            .Metodo("Amanha", &A::Amanha, {"Dia"}, {PA})
+            .Metodo("Moeda", &A::Moeda, {}, {PA})
+            .Metodo("NovoCDS", &A::NovoCDS, {"Linhas"}, {PA})
+            .Metodo("Registros", &A::Registros, {"CDS"}, {PA})
+            .Metodo("Clonar", &A::Clonar, {"Origem", P("Destino", TModoParametro::Out)}, {PA})
+            .Metodo("NovaLista", &A::NovaLista, {}, {PA})
+            .Metodo("Linhas", &A::Linhas, {"Lista"}, {PA})
+            .Metodo("Falhar", &A::Falhar, {"Mensagem"}, {PA})
+            .Metodo("Iniciar", &A::Iniciar, {}, {PA})
+            .MetodoManual(std::move(guardar))
+            .Construir();
+    }();
+    return info;
+}
+
+const TClasseInfo& TQor_Rotinas_TesteRel::Classe() {
+    static const TClasseInfo info =
+        TDeclaracaoClasse<TQor_Rotinas_TesteRel>("TQor_Rotinas_TesteRel", &TQor_Rotinas_Generico::Classe())
+            .Ancestral<TQor_Rotinas_Generico>()
+            .Metodo("Pagina", &TQor_Rotinas_TesteRel::Pagina, {}, {TAtributo_Rotina_Relatorio})
+            .Construir();
+    return info;
+}
+
+const TClasseInfo& TQor_Rotinas_TesteC::Classe() {
+    static const TClasseInfo info =
+        TDeclaracaoClasse<TQor_Rotinas_TesteC>("TQor_Rotinas_TesteC", &TQor_Rotinas_Generico::Classe())
+            .Ancestral<TQor_Rotinas_Generico>()
+            .Metodo("Dobro", &TQor_Rotinas_TesteC::Dobro, {"Valor"}, {TAtributo_Rotina_PontoEntrada})
+            .Construir();
+    return info;
+}
+
+namespace {
+
+using script::Value;
+using script::VK;
+
+class ProgramaAutonomoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FinalizarRegistros();
+        RegistrarInicializacao([] {
+            auto* r = TQor_Rotinas_Registrar::GetInstancia();
+            r->Registrar(&TQor_Rotinas_TesteA::Classe());
+            r->Registrar(&TQor_Rotinas_TesteRel::Classe());
+            r->Registrar(&TQor_Rotinas_TesteC::Classe());
+        });
+        gGuardados.clear();
+        gCriadasRel = gCriadasA = gLiberadasA = 0;
+    }
+    void TearDown() override {
+        FinalizarRegistros();
+        TQor_FactoryDAO::DestruirInstancia();
+    }
+
+    // Runs the program; the outcome stays in the container.
+    std::unique_ptr<TQor_ProgramaAutonomo_Container> Rodar(const std::string& fonte,
+                                                           TSQLConnection* conexao = nullptr) {
+        auto c = std::make_unique<TQor_ProgramaAutonomo_Container>();
+        c->SetCodigo_Fonte(fonte);
+        c->SetConexaoBanco(conexao);
+        TQor_ProgramaAutonomoCompiladorUtils().Executar(c.get(), true);
+        return c;
+    }
+    void RodarComSucesso(const std::string& fonte, TSQLConnection* conexao = nullptr) {
+        auto c = Rodar(fonte, conexao);
+        EXPECT_TRUE(c->CompiladorOutput()->ExecucaoSucesso()) << c->CompiladorOutput()->MensagemExcecao();
+    }
+    std::string ErroDe(const std::string& fonte) {
+        try {
+            Rodar(fonte);
+        } catch (const TQor_ExceptionCompilador& e) {
+            return e.what();
+        }
+        ADD_FAILURE() << "no error";
+        return {};
+    }
+};
+
+TEST_F(ProgramaAutonomoTest, LoadedContainerHoldsTheFourClassesFieldTypesAndThePARoutinesInOrder) {
+    auto c = Rodar("begin end.");
+    ASSERT_TRUE(c->CompiladorOutput()->ExecucaoSucesso()) << c->CompiladorOutput()->MensagemExcecao();
+    EXPECT_EQ(c->TipoCompilador(), TTipoCompilador::ProgramaAutonomo);
+
+    std::vector<std::string> classes;
+    for (auto& k : c->ListaClasses()) classes.push_back(k->FNome);
+    EXPECT_EQ(classes, (std::vector<std::string>{"TSQLQuery", "TClientDataSet", "TQor_ParametroDTO",
+                                                 "TQor_ParametrosCompilador"}));
+    EXPECT_EQ(c->ListaClasses()[1]->FTipo, &ClasseTClientDataSet());
+    EXPECT_FALSE(c->ListaClasses()[1]->FMetodos.empty());
+    EXPECT_FALSE(c->ListaClasses()[1]->FPropriedades.empty());
+
+    ASSERT_EQ(c->ListaEnumerados().size(), 1u);
+    EXPECT_EQ(c->ListaEnumerados()[0]->FNome, "TFieldType");
+    const std::string& valores = c->ListaEnumerados()[0]->FValores;
+    EXPECT_EQ(std::count(valores.begin(), valores.end(), ',') + 1, 52);
+    EXPECT_EQ(valores.rfind("ftUnknown, ftString, ftSmallint, ftInteger, ", 0), 0u);
+    EXPECT_EQ(valores.substr(valores.size() - 18), "ftObject, ftSingle");
+
+    std::vector<std::string> metodos, classesMetodo;
+    for (auto& m : c->ListaMetodos()) {
+        metodos.push_back(m->FNome);
+        classesMetodo.push_back(m->FClasse);
+    }
+    EXPECT_EQ(metodos, (std::vector<std::string>{"Dobro", "Metade", "Amanha", "Moeda", "NovoCDS", "Registros",
+                                                 "Clonar", "NovaLista", "Linhas", "Falhar", "Iniciar", "Guardar",
+                                                 "Dobro"}));
+    EXPECT_EQ(classesMetodo.back(), "TQor_Rotinas_TesteC");
+    EXPECT_EQ(c->ListaMetodos()[0]->FSintaxe, "function Dobro(Valor: Integer): Integer");
+    EXPECT_EQ(c->ListaMetodos()[6]->FSintaxe, "procedure Clonar(Origem: TClientDataSet; out Destino: TClientDataSet)");
+    EXPECT_EQ(c->ListaMetodos()[10]->FSintaxe, "procedure Iniciar");
+    EXPECT_TRUE(c->ListaObjetos().empty());
+    EXPECT_TRUE(c->ListaConstantes().empty());
+    EXPECT_TRUE(c->ListaVariaveis().empty());
+
+    // one shared instance for the class that offers routines, none for the report-only one
+    EXPECT_EQ(gCriadasA, 1);
+    EXPECT_EQ(gCriadasRel, 0);
+    c.reset();
+    EXPECT_EQ(gLiberadasA, 1);
+}
+
+TEST_F(ProgramaAutonomoTest, ResultsKeepTheirKindAndFieldTypesCarryTheirOrdinals) {
+    RodarComSucesso(
+        "begin\n"
+        "  Guardar(Metade(2.46912));\n"
+        "  Guardar(Amanha(EncodeDate(2024, 2, 28) + 0.75));\n"
+        "  Guardar(Moeda);\n"
+        "  Guardar(Dobro(21));\n"
+        "  Guardar(ftInteger);\n"
+        "  Guardar(ftSingle);\n"
+        "end.");
+    ASSERT_EQ(gGuardados.size(), 6u);
+    EXPECT_EQ(gGuardados[0].kind(), VK::Float);
+    EXPECT_EQ(gGuardados[0].d(), 1.23456);
+    EXPECT_EQ(gGuardados[1].kind(), VK::Date);
+    EXPECT_DOUBLE_EQ(gGuardados[1].d(), 45351.75);  // 2024-02-29 18:00, not rounded to 4 places
+    EXPECT_EQ(gGuardados[2].kind(), VK::Curr);
+    EXPECT_EQ(gGuardados[2].i(), 123456);
+    EXPECT_EQ(gGuardados[3].AsInt(), 42);
+    EXPECT_EQ(gGuardados[4].AsInt(), 3);
+    EXPECT_EQ(gGuardados[5].AsInt(), 51);
+}
+
+TEST_F(ProgramaAutonomoTest, TheFirstRoutineOfANameIsTheOneScriptsReach) {
+    RodarComSucesso("begin Guardar(Dobro(5)); end.");
+    ASSERT_EQ(gGuardados.size(), 1u);
+    EXPECT_EQ(gGuardados[0].AsInt(), 10);
+}
+
+TEST_F(ProgramaAutonomoTest, ObjectsRoundTripAsHandlesAndOutParametersReachTheScript) {
+    RodarComSucesso(
+        "var C, D: TClientDataSet; L: TStringList;\n"
+        "begin\n"
+        "  C := NovoCDS(3);\n"
+        "  Guardar(Registros(C));\n"
+        "  Guardar(C.RecordCount);\n"
+        "  C.Append; C.FieldByName('N').AsInteger := 9; C.Post;\n"
+        "  Guardar(Registros(C));\n"
+        "  Clonar(C, D);\n"
+        "  Guardar(D.RecordCount);\n"
+        "  Guardar(Registros(nil));\n"
+        "  L := NovaLista;\n"
+        "  L.Add('c');\n"
+        "  Guardar(Linhas(L));\n"
+        "  Guardar(L.Text);\n"
+        "  C.Free;\n"
+        "end.");
+    ASSERT_EQ(gGuardados.size(), 7u);
+    EXPECT_EQ(gGuardados[0].AsInt(), 3);
+    EXPECT_EQ(gGuardados[1].AsInt(), 3);
+    EXPECT_EQ(gGuardados[2].AsInt(), 4);
+    EXPECT_EQ(gGuardados[3].AsInt(), 4);
+    EXPECT_EQ(gGuardados[4].AsInt(), -1);
+    EXPECT_EQ(gGuardados[5].AsInt(), 3);
+    EXPECT_EQ(gGuardados[6].AsString(), "a\r\nb\r\nc\r\n");
+}
+
+TEST_F(ProgramaAutonomoTest, ScriptsCreateDeclaredClassesAndReachTheirProperties) {
+    RodarComSucesso(
+        "var C: TClientDataSet;\n"
+        "begin\n"
+        "  C := TClientDataSet.Create(nil);\n"
+        "  C.FieldDefs.Add('NOME', ftString, 20, False);\n"
+        "  C.CreateDataSet;\n"
+        "  C.Append; C.FieldByName('NOME').AsString := 'x'; C.Post;\n"
+        "  Guardar(C.RecordCount);\n"
+        "  Guardar(C.FieldByName('nome').DataType);\n"
+        "  C.Free;\n"
+        "end.");
+    ASSERT_EQ(gGuardados.size(), 2u);
+    EXPECT_EQ(gGuardados[0].AsInt(), 1);
+    EXPECT_EQ(gGuardados[1].AsInt(), 1);  // ftString
+}
+
+TEST_F(ProgramaAutonomoTest, AScriptThatDoesNotCompileIsNotRunAndReleasesTheFactory) {
+    TSQLConnection conexao;
+    TQor_FactoryDAO::GetInstancia()->SetConnection(&conexao);
+    auto c = Rodar("begin\n  Guardar(1);\n  Inexistente(2);\nend.");
+    EXPECT_FALSE(c->CompiladorOutput()->ExecucaoSucesso());
+    const std::string& msg = c->CompiladorOutput()->MensagemExcecao();
+    EXPECT_NE(msg.find("\r\nLinha: 3:"), std::string::npos) << msg;
+    EXPECT_TRUE(gGuardados.empty());
+    // the thread's factory was released: a new one knows no connection
+    EXPECT_EQ(TQor_FactoryDAO::GetInstancia()->Connection(), nullptr);
+}
+
+TEST_F(ProgramaAutonomoTest, RunTimeErrorsLeaveAsLayeredExceptionsNamingTheirEvent) {
+    struct Caso {
+        const char* fonte;
+        const char* evento;
+        const char* erro;
+    } casos[] = {
+        {"begin Falhar('sem arquivo'); end.", "Evento: TQor_Compilador_Executor.CallAlloneMethod", "sem arquivo"},
+        {"var V: Variant; begin V := 'abc'; Dobro(V); end.", "Evento: TQor_Compilador_Executor.CallAlloneMethod",
+         "Conversão de tipo inválida"},
+        {"begin raise Exception.Create('pelo script'); end.", "Evento: TQor_Compilador_Executor.Executar",
+         "pelo script"},
+    };
+    for (auto& k : casos) {
+        std::string msg = ErroDe(k.fonte);
+        EXPECT_EQ(msg.rfind("Erro desconhecido.\r\n\r\nCamada: Utils\r\n", 0), 0u) << msg;
+        EXPECT_NE(msg.find(k.evento), std::string::npos) << msg;
+        EXPECT_NE(msg.find(k.erro), std::string::npos) << msg;
+    }
+    // a script may catch a routine's error itself
+    RodarComSucesso("begin try Falhar('x'); except Guardar(1); end; end.");
+    EXPECT_EQ(gGuardados.size(), 1u);
+}
+
+TEST_F(ProgramaAutonomoTest, ATransactionTheScriptLeftOpenIsRolledBack) {
+    test::FirebirdDb db;
+    TSQLConnection conexao;
+    conexao.Params = db.ConnectionParams();
+    conexao.Open();
+    RodarComSucesso(
+        "var Q: TSQLQuery;\n"
+        "begin\n"
+        "  Iniciar;\n"
+        "  Q := TSQLQuery.Create(nil);\n"
+        "  Q.SQL.Text := 'INSERT INTO BA_EMPRESA (CDEMPRESA, FANTASIA) VALUES (:C, ''Loja'')';\n"
+        "  Q.ParamByName('C').AsInteger := 7;\n"
+        "  Guardar(Q.ExecSQL);\n"
+        "  Q.Free;\n"
+        "end.",
+        &conexao);
+    ASSERT_EQ(gGuardados.size(), 1u);
+    EXPECT_EQ(gGuardados[0].AsInt(), 1);
+    EXPECT_FALSE(conexao.InTransaction());
+    TSQLQuery q(&conexao);
+    q.SQL().SetText("SELECT COUNT(*) FROM BA_EMPRESA");
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 0);
+}
+
+TEST_F(ProgramaAutonomoTest, ContainerRegistryFindsTheContainerClassByName) {
+    auto* lista = TQor_Compilador_ListaContainer::GetInstancia();
+    EXPECT_EQ(lista, TQor_Compilador_ListaContainer::GetInstancia());
+    EXPECT_EQ(lista->Buscar("tqor_programaautonomo_container"), &TQor_ProgramaAutonomo_Container::Classe());
+    EXPECT_EQ(lista->Buscar("TQor_Relatorio_Container"), nullptr);
+    EXPECT_EQ(lista->Listar(TTipoCompilador::ProgramaAutonomo),
+              std::vector<TQor_ClasseCompilador_Container>{&TQor_ProgramaAutonomo_Container::Classe()});
+    EXPECT_TRUE(lista->Listar(TTipoCompilador::RelatorioDinamico).empty());
+    // registering again changes nothing
+    TQor_ProgramaAutonomo_Registro::GetInstancia()->Registrar(&TQor_ProgramaAutonomo_Container::Classe());
+    EXPECT_EQ(lista->Listar(TTipoCompilador::ProgramaAutonomo).size(), 1u);
+
+    EXPECT_EQ(TQor_ProgramaAutonomoCompiladorUtils().Criar("Nenhum"), nullptr);
+    EXPECT_EQ(gCriadasA, 0);
+    auto c = TQor_ProgramaAutonomoCompiladorUtils().Criar("TQOR_PROGRAMAAUTONOMO_CONTAINER");
+    ASSERT_NE(c, nullptr);
+    EXPECT_STREQ(c->ClassName(), "TQor_ProgramaAutonomo_Container");
+    EXPECT_EQ(c->TipoCompilador(), TTipoCompilador::ProgramaAutonomo);
+    EXPECT_EQ(c->ListaClasses().size(), 4u);
+}
+
+}  // namespace
+}  // namespace qv
