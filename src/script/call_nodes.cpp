@@ -57,6 +57,22 @@ void CheckObject(ObjRef* o, const std::string& member) {
 
 // ---- calls ---------------------------------------------------------------------------------
 
+void ScriptCallExpr::PrepareArgs() {
+    argModes.clear();
+    for (auto& a : args) {
+        ArgMode m = ArgMode::Value;
+        if (!dynamic_cast<RefArgExpr*>(a.get())) {
+            TK k = a->type->k;
+            if (k == TK::Int || k == TK::Enum) m = ArgMode::Int;
+            else if (k == TK::Float) m = ArgMode::Float;
+            else if (k == TK::Date) m = ArgMode::Date;
+        }
+        argModes.push_back(m);
+    }
+}
+
+// Slots above the stack pointer hold no counted references (the guard clears them on the way
+// out), so a frame is set up with plain stores.
 template <class Take>
 auto ScriptCallExpr::Call(Frame& f, Take take) {
     Exec& x = *f.x;
@@ -66,20 +82,30 @@ auto ScriptCallExpr::Call(Frame& f, Take take) {
     size_t n = static_cast<size_t>(fn->nslots);
     if (x.sp + n > Exec::kStackSlots)
         throw EScriptRuntime("Estouro de pilha: variáveis locais demais em '" + fn->sig.name + "'");
+    if (argModes.size() != args.size()) PrepareArgs();
     Value* base = x.stack + x.sp;
     x.sp += n;
     x.depth++;
     struct Guard {
         Exec& x; Value* base; size_t n;
         ~Guard() {
-            for (size_t i = 0; i < n; ++i) base[i] = Value();
+            for (size_t i = 0; i < n; ++i) base[i].Clear();
             x.sp -= n;
             x.depth--;
         }
     } guard{x, base, n};
     size_t nargs = args.size();
-    for (size_t i = 0; i < nargs; ++i) base[i] = args[i]->Eval(f);
-    for (size_t i = nargs; i < n; ++i) base[i] = fn->zeros[i];
+    for (size_t i = 0; i < nargs; ++i) {
+        Expr* a = args[i].get();
+        switch (argModes[i]) {
+            case ArgMode::Int: base[i].InitInt(a->EvalInt(f)); break;
+            case ArgMode::Float: base[i].InitFloat(a->EvalFloat(f), VK::Float); break;
+            case ArgMode::Date: base[i].InitFloat(a->EvalFloat(f), VK::Date); break;
+            default: base[i] = a->Eval(f); break;
+        }
+    }
+    const Value* zeros = fn->zeros.data();
+    for (size_t i = nargs; i < n; ++i) base[i].InitFrom(zeros[i]);
     Frame* up = &f;
     for (int i = 0; i < hops; ++i) up = up->up;
     Frame nf{base, fn->level > 1 ? up : nullptr, &x};

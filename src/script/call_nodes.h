@@ -15,6 +15,11 @@ struct ScriptCallExpr : Expr {
     ScriptFunc* fn;
     std::vector<ExprP> args;
     int hops = 0;  // static links to follow from the caller's frame (nested routines)
+    // How each argument is evaluated into its slot, worked out on the first call (the callee
+    // may still be a forward declaration when the call is compiled).
+    enum class ArgMode : uint8_t { Value, Int, Float, Date };
+    std::vector<ArgMode> argModes;
+    void PrepareArgs();
     Value Eval(Frame& f) override;
     int64_t EvalInt(Frame& f) override;
     double EvalFloat(Frame& f) override;

@@ -14,6 +14,10 @@
 
 namespace qv::script {
 
+void FreeRep(StrRep* s) { delete s; }
+void FreeRep(ArrRep* a) { delete a; }
+
+
 bool StrRep::IsAscii() {
     if (ascii < 0) {
         ascii = 1;

@@ -102,6 +102,13 @@ public:
 
     void Swap(Value& o) noexcept { std::swap(kind_, o.kind_); std::swap(u_, o.u_); }
 
+    // Fast stores for storage known to hold no counted reference (empty or a scalar), such as
+    // the slots of a frame being set up: nothing to release first.
+    void InitFrom(const Value& o) { kind_ = o.kind_; u_ = o.u_; Retain(); }
+    void InitInt(int64_t v) { kind_ = VK::Int; u_.i = v; }
+    void InitFloat(double v, VK k) { kind_ = k; u_.d = v; }
+    void Clear() { Release(); kind_ = VK::Empty; }
+
 private:
     inline void Retain() const;
     inline void Release();
@@ -127,9 +134,13 @@ inline void Value::Retain() const {
     if (kind_ == VK::Str) u_.s->rc++;
     else if (kind_ == VK::Arr) u_.a->rc++;
 }
+// Freeing stays out of line so the common path (a scalar, or a count that stays positive) is
+// a couple of instructions wherever a value is dropped.
+void FreeRep(StrRep* s);
+void FreeRep(ArrRep* a);
 inline void Value::Release() {
-    if (kind_ == VK::Str) { if (--u_.s->rc == 0) delete u_.s; }
-    else if (kind_ == VK::Arr) { if (--u_.a->rc == 0) delete u_.a; }
+    if (kind_ == VK::Str) { if (--u_.s->rc == 0) FreeRep(u_.s); }
+    else if (kind_ == VK::Arr) { if (--u_.a->rc == 0) FreeRep(u_.a); }
 }
 
 // Variant comparison: -1, 0, 1. Strings compare by code point; numbers numerically.
