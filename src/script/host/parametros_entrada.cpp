@@ -66,8 +66,13 @@ const TClasseInfo& TQor_ParametroDTO::Classe() {
     using D = TQor_ParametroDTO;
     constexpr TVisibilidade Pub = TVisibilidade::Published;
     static const TClasseInfo info = [] {
+        TMetodoInfo criar;  // the executor builds the object with the class's own constructor
+        criar.nome = "Create";
+        criar.tipoMetodo = TTipoMetodo::Constructor;
+        criar.invocar = [](void*, std::vector<script::Value>&) { return script::Value::Int(0); };
         TClasseInfo i =
             TDeclaracaoClasse<D>("TQor_ParametroDTO", nullptr)
+                .MetodoManual(std::move(criar))
                 .Prop<std::string>("Parametro", +[](D& d) { return d.Parametro(); },
                                    +[](D& d, std::string v) { d.SetParametro(v); }, {}, Pub)
                 .Prop<TTipo>("Tipo", +[](D& d) { return d.Tipo(); }, +[](D& d, TTipo v) { d.SetTipo(v); }, {}, Pub)

@@ -382,3 +382,139 @@ TEST_F(ProgramaAutonomoTest, ContainerRegistryFindsTheContainerClassByName) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+// A container kind of its own, to see the base class's behaviour.
+class TContainerTeste : public TQor_Compilador_Container {
+public:
+    const char* ClassName() const override { return "TContainerTeste"; }
+    void AdicionarInformacoes_Execucao() override {}
+    std::string codigo;
+    std::string getCodigoPontoEntrada() override { return codigo; }
+};
+
+struct TObjetoTeste {
+    static inline int vivos = 0;
+    TObjetoTeste() { ++vivos; }
+    ~TObjetoTeste() { --vivos; }
+    static const TClasseInfo& Classe() {
+        static const TClasseInfo info = TDeclaracaoClasse<TObjetoTeste>("TObjetoTeste", nullptr).Construir();
+        return info;
+    }
+};
+
+}  // namespace
+}  // namespace qv
+
+QV_CLASSE_SCRIPT(qv::TObjetoTeste, qv::TObjetoTeste::Classe);
+
+namespace qv {
+namespace {
+
+TEST(Container, StartsEmptyWithItsInitialOutcome) {
+    TContainerTeste c;
+    EXPECT_TRUE(c.CompiladorOutput()->ExecucaoSucesso());
+    EXPECT_FALSE(c.CompiladorCompilacao()->CompilacaoSucesso());
+    EXPECT_EQ(c.CompiladorOutput()->MensagemExcecao(), "");
+    EXPECT_EQ(c.CompiladorCompilacao()->CompilacaoMsgErro(), "");
+    EXPECT_TRUE(c.DestruirFactoryDAO());
+    EXPECT_EQ(c.TipoCompilador(), TTipoCompilador::NaoDefinido);
+    EXPECT_TRUE(c.ListaMetodos().empty() && c.ListaClasses().empty() && c.ListaObjetos().empty());
+    EXPECT_EQ(c.getModuloPontoEntrada(), "");
+    c.codigo = "FIN0001";
+    EXPECT_EQ(c.getModuloPontoEntrada(), "FIN");
+    c.codigo = "AB";
+    EXPECT_EQ(c.getModuloPontoEntrada(), "AB");
+}
+
+TEST(Container, ObjectsShareTheirClassEntryAndAreFreedOnlyWhenOwned) {
+    TObjetoTeste::vivos = 0;
+    auto* proprio = new TObjetoTeste();
+    TObjetoTeste emprestado;
+    {
+        TContainerTeste c;
+        c.AdicionarObjeto(proprio, "A", true);
+        c.AdicionarObjeto(&emprestado, "B", false);
+        ASSERT_EQ(c.ListaClasses().size(), 1u);
+        EXPECT_EQ(c.ListaObjetos()[0]->FClasse, c.ListaObjetos()[1]->FClasse);
+        EXPECT_EQ(c.AdicionarClasse(&TObjetoTeste::Classe()), c.ListaClasses()[0].get());
+        EXPECT_EQ(TObjetoTeste::vivos, 2);
+    }
+    EXPECT_EQ(TObjetoTeste::vivos, 1);  // only the borrowed one is left
+}
+
+TEST(Container, FirstDefinitionOfANameStays) {
+    TContainerTeste c;
+    c.AdicionarConstante("Limite", "Integer", script::Value::Int(10));
+    c.AdicionarConstante("LIMITE", "string", script::Value::Str("x"));
+    c.AdicionarEnumerado("TCor", "azul, verde");
+    c.AdicionarEnumerado("tcor", "roxo");
+    c.AdicionarVariavel("Total", "Double", script::Value::Float(1), {});
+    c.AdicionarVariavel("total", "Integer", script::Value::Int(2), {});
+    ASSERT_EQ(c.ListaConstantes().size(), 1u);
+    EXPECT_EQ(c.ListaConstantes()[0]->FTipo, "Integer");
+    EXPECT_EQ(c.ListaConstantes()[0]->FValor.i(), 10);
+    ASSERT_EQ(c.ListaEnumerados().size(), 1u);
+    EXPECT_EQ(c.ListaEnumerados()[0]->FValores, "azul, verde");
+    ASSERT_EQ(c.ListaVariaveis().size(), 1u);
+    EXPECT_EQ(c.ListaVariaveis()[0]->FTipo, "Double");
+}
+
+TEST(Container, ARoutineInstanceIsFreedOnceHoweverManyOfItsMethodsWereAdded) {
+    gCriadasA = gLiberadasA = 0;
+    {
+        TContainerTeste c;
+        auto* r = new TQor_Rotinas_TesteA();
+        const TClasseInfo& k = TQor_Rotinas_TesteA::Classe();
+        c.AdicionarMetodo(r, k, *k.BuscarMetodo("Dobro"));
+        c.AdicionarMetodo(r, k, *k.BuscarMetodo("Metade"));
+        c.AdicionarMetodo(r, k, *k.BuscarMetodo("Iniciar"));
+        EXPECT_EQ(c.ListaMetodos()[2]->FSintaxe, "procedure Iniciar");
+    }
+    EXPECT_EQ(gCriadasA, 1);
+    EXPECT_EQ(gLiberadasA, 1);
+}
+
+TEST(Container, NameAndFilterFormAddsByDeclaringClassAndRenames) {
+    TContainerTeste c;
+    auto* r = new TQor_Rotinas_TesteA();
+    const TClasseInfo& k = TQor_Rotinas_TesteA::Classe();
+    c.AdicionarMetodo(r, k, "", "tqor_rotinas_testea");  // every method the class declares
+    size_t todos = k.metodosProprios.size();
+    EXPECT_EQ(c.ListaMetodos().size(), todos);
+    c.AdicionarMetodo(r, k, "Duplo", "");  // no method of that name: nothing
+    EXPECT_EQ(c.ListaMetodos().size(), todos);
+    c.AdicionarMetodo(r, k, " metade ", "");
+    ASSERT_EQ(c.ListaMetodos().size(), todos + 1);
+    EXPECT_EQ(c.ListaMetodos().back()->FNome, " metade ");
+    c.AdicionarMetodo(r, k, "", "TQor_Rotinas_Generico");  // the base declares none
+    EXPECT_EQ(c.ListaMetodos().size(), todos + 1);
+}
+
+TEST(Container, VariablesAreDeclaredAndReadBackAfterTheRun) {
+    TContainerTeste c;
+    script::Value lido;
+    bool chamado = false;
+    c.AdicionarVariavel("Total", "Integer", script::Value::Int(5), [&](const script::Value& v) { lido = v; });
+    c.AdicionarVariavel("Outra", "Integer", script::Value::Int(0), {});
+    c.AdicionarConstante("Fator", "Integer", script::Value::Int(3));
+    c.SetCodigo_Fonte("begin Total := Total * Fator; end.");
+    TQor_Compilador_Executor().Executar(&c);
+    ASSERT_TRUE(c.CompiladorOutput()->ExecucaoSucesso()) << c.CompiladorOutput()->MensagemExcecao();
+    EXPECT_EQ(lido.AsInt(), 15);
+
+    c.ListaVariaveis()[0]->FMetodoRetornoVar = [&](const script::Value&) { chamado = true; };
+    c.SetCodigo_Fonte("begin Total := ; end.");
+    TQor_Compilador_Executor().Executar(&c);
+    EXPECT_FALSE(c.CompiladorOutput()->ExecucaoSucesso());
+    EXPECT_FALSE(chamado);
+
+    TQor_Compilador_Executor().Compilar(&c);
+    EXPECT_FALSE(c.CompiladorCompilacao()->CompilacaoSucesso());
+    EXPECT_NE(c.CompiladorCompilacao()->CompilacaoMsgErro().find("\r\nLinha: 1:"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qv
