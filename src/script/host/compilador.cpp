@@ -356,8 +356,7 @@ void TQor_Compilador_Executor::Preparar() {
 
         Referencias refs;
         for (auto& m : c.ListaMetodos())
-            if (m->FClasseInstancia)
-                if (const TMetodoInfo* rm = m->FClasseInstancia->BuscarMetodo(m->FNome)) refs.Metodo(*rm);
+            if (m->FMetodoInfo) refs.Metodo(*m->FMetodoInfo);
 
         for (auto& cl : c.ListaClasses()) {
             script::HostClass& hc = s.AddClass(cl->FNome, cl->FNomeAncestral);
