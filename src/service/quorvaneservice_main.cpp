@@ -1,8 +1,9 @@
-// The service's entry: validates the command line through the schedule thread's constructor,
-// runs the schedule thread and waits for it, executing meanwhile the termination
-// notifications of the executor threads. SIGINT and SIGTERM (Ctrl+C) and SIGHUP (the console
-// went away) stop the service after the running programs have finished; SIGQUIT (Ctrl+Break)
-// is taken and changes nothing. The exit code is always 0.
+// The service's entry: registers the script host's classes and routines, validates the
+// command line through the schedule thread's constructor, gives the schedule thread the
+// executor threads that run the programs, runs it and waits for it, executing meanwhile the
+// termination notifications of the executor threads. SIGINT and SIGTERM (Ctrl+C) and SIGHUP (the
+// console went away) stop the service after the running programs have finished; SIGQUIT
+// (Ctrl+Break) is taken and changes nothing. The exit code is always 0.
 #include <pthread.h>
 #include <signal.h>
 
@@ -14,6 +15,9 @@
 
 #include "platform/exception.h"
 #include "platform/process_args.h"
+#include "routines/rotinas_inicializacao.h"
+#include "script/host/inicializacao.h"
+#include "service/thread_executor.h"
 #include "service/thread_schedule.h"
 
 namespace {
@@ -48,6 +52,15 @@ void TratarSinais(sigset_t set) {
     }
 }
 
+// What scripts look up by name is registered before any thread exists and released when
+// the process leaves main.
+struct Registros {
+    Registros() { qv::RegistrarInicializacao(qv::RegistrarRotinasBiblioteca); }
+    ~Registros() { qv::FinalizarRegistros(); }
+    Registros(const Registros&) = delete;
+    Registros& operator=(const Registros&) = delete;
+};
+
 void EscreverLinha(const std::string& texto) {
     std::fwrite(texto.data(), 1, texto.size(), stdout);
     std::fputc('\n', stdout);
@@ -57,6 +70,7 @@ void EscreverLinha(const std::string& texto) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const Registros registros;
     qv::SetProcessArguments(argc, argv);
     // A console that went away must not kill the process on its next record: the service
     // still has to wait for the running programs.
@@ -73,6 +87,11 @@ int main(int argc, char** argv) {
         EscreverLinha(e.what());
         return 0;
     }
+
+    qv::TLog& log = schedule->Log();
+    schedule->SetFabricaExecutor([&log](qv::TTaskTime& task) -> qv::TGenericThread* {
+        return new qv::TExecutorThread(task, &log);
+    });
 
     std::thread tratador(TratarSinais, sinais);
     Schedule.store(schedule.get());
