@@ -106,6 +106,40 @@ end.)");
               "29\n");
 }
 
+TEST(RotinasScript, DatasetsBuiltByTheScript) {
+    auto r = RodarPA(R"(
+var D, G: TClientDataSet;
+procedure Linha(L: string);
+begin
+  D.Append; D.FieldByName('LETRA').AsString := L; D.Post;
+end;
+begin
+  D := CDSCriar;
+  D.FieldDefs.Add('QUANDO', ftDate, 0, False);
+  D.FieldDefs.Add('LETRA', ftString, 5, False);
+  D.CreateDataSet;
+  Linha('A'); Linha('B'); Linha('A');
+  CDSAplicarValorCampo(D, 'QUANDO', '31/12/2024', 'LETRA = ''A''');
+  D.First;
+  WriteLn(FormatDateTime('yyyy-mm-dd', D.FieldByName('QUANDO').AsDateTime), ' ',
+    D.FieldByName('QUANDO').IsNull);
+  D.Next;
+  WriteLn(D.FieldByName('QUANDO').IsNull);
+  G := CDSDistinct(D, 'LETRA', '');
+  G.First;
+  while not G.Eof do
+  begin
+    WriteLn(G.FieldByName('OCORRENCIAS').AsInteger, ' ', G.FieldByName('LETRA').AsString);
+    G.Next;
+  end;
+  G.Free;
+  WriteLn(CDSLocalizarRegistro(D, 'LETRA', 'b'), ' ', CDSLocalizarRegistro(D, 'LETRA', 'B'));
+  D.Free;
+end.)");
+    ASSERT_EQ(r.erro, "") << r.saida;
+    EXPECT_EQ(r.saida, "2024-12-31 False\nTrue\n2 A\n1 B\nFalse True\n");
+}
+
 TEST(RotinasScript, RoundingKeepsEveryDecimalOfADouble) {
     auto r = RodarPA(R"(
 begin
