@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 #include "data/factory_dao.h"
 #include "script/host/classes_padrao.h"
@@ -357,6 +358,37 @@ TEST_F(ProgramaAutonomoTest, ATransactionTheScriptLeftOpenIsRolledBack) {
     q.SQL().SetText("SELECT COUNT(*) FROM BA_EMPRESA");
     q.Open();
     EXPECT_EQ(q.Fields(0).AsInteger(), 0);
+}
+
+TEST_F(ProgramaAutonomoTest, ProgramsRunSideBySideInTheirOwnThreads) {
+    const std::string fonte =
+        "var I: Integer; C: TClientDataSet;\n"
+        "begin\n"
+        "  for I := 1 to 300 do begin\n"
+        "    if Dobro(I) <> 2 * I then Falhar('Dobro');\n"
+        "    C := NovoCDS(I mod 5);\n"
+        "    if Registros(C) <> I mod 5 then Falhar('Registros');\n"
+        "    if I mod 2 = 0 then C.Free;\n"  // the others are freed at the end of the run
+        "  end;\n"
+        "end.";
+    std::string erros[2];
+    auto rodar = [&](int i) {
+        try {
+            TQor_ProgramaAutonomo_Container c;
+            c.SetCodigo_Fonte(fonte);
+            TQor_ProgramaAutonomoCompiladorUtils().Executar(&c, true);
+            if (!c.CompiladorOutput()->ExecucaoSucesso()) erros[i] = c.CompiladorOutput()->MensagemExcecao();
+        } catch (const std::exception& e) {
+            erros[i] = e.what();
+        }
+    };
+    std::thread a(rodar, 0), b(rodar, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(erros[0], "");
+    EXPECT_EQ(erros[1], "");
+    EXPECT_EQ(gCriadasA, 2);
+    EXPECT_EQ(gLiberadasA, 2);
 }
 
 TEST_F(ProgramaAutonomoTest, ContainerRegistryFindsTheContainerClassByName) {
