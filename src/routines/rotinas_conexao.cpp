@@ -49,7 +49,8 @@ void TQor_Rotinas_Conexao::ExportarQuery(TSQLQuery* Query,
                                          const std::string& CaminhoCompleto) const {
     // Scripts write Windows paths; the export writes where the file routines would.
     TQor_FactoryDAO::GetInstancia()->ExportarSQL(
-        Exigir(Query), CaminhoSistema(TQor_ArquivoUtils().RetornarCaminhoCompleto(CaminhoCompleto)));
+        Exigir(Query),
+        CaminhoSistema(TQor_ArquivoUtils().RetornarCaminhoCompleto(CaminhoCompleto)));
 }
 
 void TQor_Rotinas_Conexao::IniciarTransacao() const {

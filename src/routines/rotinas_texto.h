@@ -53,8 +53,8 @@ void RegistrarRotinasTexto();
 
 // Scripts pass these by ordinal or by value name.
 QV_ENUMERADO_SCRIPT(qv::TTipoFormato, "TTipoFormato", "tfNormal", "tfNFe");
-QV_ENUMERADO_SCRIPT(qv::TTipoDataScript, "TTipoData", "tpDDMMAAAA", "tpAAAAMMDD", "tpMMAAAA", "tpAAMMDD",
-                    "tpUTC", "tpAAMM", "tpUTCsemGMT", "tpAAAAMMDDHHMMSS", "tpHHMMSS");
+QV_ENUMERADO_SCRIPT(qv::TTipoDataScript, "TTipoData", "tpDDMMAAAA", "tpAAAAMMDD", "tpMMAAAA",
+                    "tpAAMMDD", "tpUTC", "tpAAMM", "tpUTCsemGMT", "tpAAAAMMDDHHMMSS", "tpHHMMSS");
 QV_ENUMERADO_SCRIPT(qv::TTipoMoeda, "TTipoMoeda", "tmNenhum", "tmReal", "tmPercentual", "tmPonto",
                     "tmValor", "tmAbreviado");
 QV_ENUMERADO_SCRIPT(qv::TTipoPreencher, "TTipoPreencher", "tpZero", "tpEspaco", "tpSustenido",

@@ -3,8 +3,8 @@
 #include "dataset/client_dataset.h"
 #include "routines/arquivo_utils.h"
 #include "routines/cds_utils.h"
-#include "script/host/classes_padrao.h"
 #include "routines/mensagem.h"
+#include "script/host/classes_padrao.h"
 
 namespace qv {
 

@@ -70,7 +70,7 @@ begin
   IniciarTransacao;
   Inserir;
 end.)",
-                                    "%DIR%", dir.path().string()),
+                                  "%DIR%", dir.path().string()),
                      &conn);
     ASSERT_EQ(r.erro, "") << r.saida;
     // The first key was rolled back; the generator had moved on.

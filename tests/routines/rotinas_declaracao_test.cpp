@@ -197,10 +197,10 @@ TEST(RotinasDeclaracao, StartUpOrderWithoutDuplicates) {
     std::vector<std::string> nomes;
     for (const TClasseInfo* c : TQor_Rotinas_Registrar::GetInstancia()->Listar())
         nomes.push_back(c->nome);
-    EXPECT_EQ(nomes, (std::vector<std::string>{"TQor_Rotinas_Arquivo", "TQor_Rotinas_Conexao",
-                                               "TQor_Rotinas_PadraoPascal",
-                                               "TQor_Rotinas_Utilitario", "TQor_Rotinas_Texto",
-                                               "TQor_Rotinas_Matematica"}));
+    EXPECT_EQ(nomes,
+              (std::vector<std::string>{"TQor_Rotinas_Arquivo", "TQor_Rotinas_Conexao",
+                                        "TQor_Rotinas_PadraoPascal", "TQor_Rotinas_Utilitario",
+                                        "TQor_Rotinas_Texto", "TQor_Rotinas_Matematica"}));
     TQor_Rotinas_Registrar::DestruirInstancia();
 }
 

@@ -81,8 +81,8 @@ TEST(RotinasEventos, ErrorsCarryTheEventThatFailedFirst) {
             c.chamada();
             ADD_FAILURE() << "no error";
         } catch (const TQor_ExceptionCompilador& e) {
-            EXPECT_NE(std::string(e.what()).find("Camada: Utils\r\nEvento: " +
-                                                 std::string(c.evento) + "\r\nErro: "),
+            EXPECT_NE(std::string(e.what()).find(
+                          "Camada: Utils\r\nEvento: " + std::string(c.evento) + "\r\nErro: "),
                       std::string::npos)
                 << e.what();
         }
