@@ -63,6 +63,12 @@ ExprP MakeCmp(Op o, ExprP a, ExprP b) {
     }
 }
 
+// A block of one statement runs as that statement (a block marks no position of its own).
+StmtP Unwrap(std::unique_ptr<BlockStmt> b) {
+    if (b->body.size() == 1) return std::move(b->body[0]);
+    return b;
+}
+
 bool IsStrLike(const Type* t) { return t->k == TK::Str || t->k == TK::Char; }
 bool IsIntLike(const Type* t) { return t->k == TK::Int || t->k == TK::Enum; }
 
@@ -590,7 +596,7 @@ void Compiler::ParseRoutine() {
     block->line = bl;
     block->col = bc;
     if (globalInits_.empty()) {
-        fn->body = std::move(body);
+        fn->body = Unwrap(std::move(body));
     } else {
         for (auto& s : globalInits_) block->body.push_back(std::move(s));
         block->body.push_back(std::move(body));
@@ -688,7 +694,7 @@ StmtP Compiler::ParseCompound() {
     Expect(Tok::KwBegin);
     auto b = ParseStmtList({Tok::KwEnd});
     Expect(Tok::KwEnd);
-    return b;
+    return Unwrap(std::move(b));
 }
 
 StmtP Compiler::ParseIf() {
@@ -932,6 +938,11 @@ StmtP Compiler::MakeAssign(ExprP target, ExprP value, int l, int c) {
         }
     }
     value = Coerce(std::move(value), t, vl, vc);
+    if (StmtP fused = FuseLocalAssign(target.get(), value, t)) {
+        fused->line = l;
+        fused->col = c;
+        return fused;
+    }
     if (auto* li = dynamic_cast<LocalIntExpr*>(target.get())) {
         StmtP out;
         if (t->intBits < 64) {

@@ -2,6 +2,7 @@
 // The state of one run: the value stack, the global slots, the objects the script holds and
 // the exception being handled.
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -73,7 +74,10 @@ public:
     std::function<const ClassDecl*(const std::string&)> classLookup;
 
 private:
-    std::unique_ptr<Value[]> stackMem_;
+    struct FreeStack {
+        void operator()(Value* p) const { std::free(p); }
+    };
+    std::unique_ptr<Value, FreeStack> stackMem_;
     std::vector<std::unique_ptr<ObjRef>> objects_;
     std::unordered_map<uint64_t, ObjRef*> byHandle_;
 };

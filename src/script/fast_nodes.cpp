@@ -176,7 +176,87 @@ ExprP ForOps(Expr* e, Make make) {
     return r;
 }
 
+inline int64_t Narrow(int64_t v, int bits, bool isUnsigned) {
+    uint64_t mask = (uint64_t{1} << bits) - 1;
+    uint64_t u = static_cast<uint64_t>(v) & mask;
+    if (!isUnsigned && (u >> (bits - 1))) u |= ~mask;
+    return static_cast<int64_t>(u);
+}
+
+// local := local (integers keep the target's width)
+struct CopyLocalIntStmt final : Stmt {
+    int to, from, bits;
+    bool isUnsigned;
+    ExprP value;
+    Flow Run(Frame& f) override {
+        Mark(this, *f.x);
+        int64_t v = f.v[from].i();
+        f.v[to].i() = bits < 64 ? Narrow(v, bits, isUnsigned) : v;
+        return Flow::Normal;
+    }
+};
+struct CopyLocalFloatStmt final : Stmt {
+    int to, from;
+    ExprP value;
+    Flow Run(Frame& f) override {
+        Mark(this, *f.x);
+        f.v[to].d() = f.v[from].d();
+        return Flow::Normal;
+    }
+};
+// local := local + k (Inc and loop counters written out)
+struct StepLocalIntStmt final : Stmt {
+    int slot, bits;
+    bool isUnsigned;
+    int64_t k;
+    ExprP value;
+    Flow Run(Frame& f) override {
+        Mark(this, *f.x);
+        int64_t v = IntOp<Op::Add>(f.v[slot].i(), k);
+        f.v[slot].i() = bits < 64 ? Narrow(v, bits, isUnsigned) : v;
+        return Flow::Normal;
+    }
+};
+
 }  // namespace
+
+StmtP FuseLocalAssign(Expr* target, ExprP& value, const Type* t) {
+    Expr* v = value.get();
+    if (typeid(*target) == typeid(LocalIntExpr) && t->k == TK::Int) {
+        int slot = static_cast<LocalIntExpr*>(target)->slot;
+        if (typeid(*v) == typeid(LocalIntExpr)) {
+            auto s = std::make_unique<CopyLocalIntStmt>();
+            s->to = slot;
+            s->from = static_cast<LocalIntExpr*>(v)->slot;
+            s->bits = t->intBits;
+            s->isUnsigned = t->intUnsigned;
+            s->value = std::move(value);
+            return s;
+        }
+        auto step = [&](auto* n, bool negate) -> StmtP {
+            if (n->x.slot != slot) return nullptr;
+            auto s = std::make_unique<StepLocalIntStmt>();
+            s->slot = slot;
+            s->k = negate ? static_cast<int64_t>(0 - static_cast<uint64_t>(n->y)) : n->y;
+            s->bits = t->intBits;
+            s->isUnsigned = t->intUnsigned;
+            s->value = std::move(value);
+            return s;
+        };
+        if (typeid(*v) == typeid(IntBinKS<Op::Add, LI>)) return step(static_cast<IntBinKS<Op::Add, LI>*>(v), false);
+        if (typeid(*v) == typeid(IntBinKS<Op::Sub, LI>)) return step(static_cast<IntBinKS<Op::Sub, LI>*>(v), true);
+        return nullptr;
+    }
+    if (typeid(*target) == typeid(LocalFloatExpr) && t->k == TK::Float && typeid(*v) == typeid(LocalFloatExpr) &&
+        v->type->k == TK::Float) {
+        auto s = std::make_unique<CopyLocalFloatStmt>();
+        s->to = static_cast<LocalFloatExpr*>(target)->slot;
+        s->from = static_cast<LocalFloatExpr*>(v)->slot;
+        s->value = std::move(value);
+        return s;
+    }
+    return nullptr;
+}
 
 ExprP Specialize(ExprP e) {
     Expr* p = e.get();

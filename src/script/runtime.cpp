@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
 
 #include "script/exec.h"
@@ -199,9 +200,21 @@ Value VariantArith(Op op, const Value& a, const Value& b) {
 
 // ---- the run ---------------------------------------------------------------------------------
 
-Exec::Exec() : stackMem_(new Value[kStackSlots]) { stack = stackMem_.get(); }
+// An empty value is all zero bytes, so the value stack comes from calloc: its pages stay
+// untouched (and out of the resident set) until a run reaches that depth.
+static_assert(static_cast<int>(VK::Empty) == 0);
 
-Exec::~Exec() { ReleaseAll(); }
+Exec::Exec() {
+    void* mem = std::calloc(kStackSlots, sizeof(Value));
+    if (!mem) throw std::bad_alloc();
+    stackMem_.reset(static_cast<Value*>(mem));
+    stack = stackMem_.get();
+}
+
+Exec::~Exec() {
+    for (size_t i = 0; i < sp; ++i) stack[i].Clear();
+    ReleaseAll();
+}
 
 ObjRef* Exec::Adopt(const ClassDecl* cls, std::unique_ptr<NativeObject> native) {
     auto o = std::make_unique<ObjRef>();
