@@ -34,6 +34,7 @@ struct KF {  // numeric constant read as a float
     explicit KF(Expr* e) : k(static_cast<ConstExpr*>(e)->v.AsFloat()) {}
     double F(Frame&) const { return k; }
 };
+struct PLL;  // product of two local floats, defined after the nodes
 struct N {  // any other node
     Expr* e;
     explicit N(Expr* x) : e(x) {}
@@ -41,7 +42,7 @@ struct N {  // any other node
     double F(Frame& f) const { return e->EvalFloat(f); }
 };
 
-enum class K { LI, LF, KI, KF, N };
+enum class K { LI, LF, KI, KF, N, PLL };
 
 K IntKind(Expr* e) {
     if (typeid(*e) == typeid(LocalIntExpr)) return K::LI;
@@ -55,15 +56,70 @@ K FloatKind(Expr* e) {
     return K::N;
 }
 
+inline int64_t Narrow(int64_t v, int bits, bool isUnsigned) {
+    uint64_t mask = (uint64_t{1} << bits) - 1;
+    uint64_t u = static_cast<uint64_t>(v) & mask;
+    if (!isUnsigned && (u >> (bits - 1))) u |= ~mask;
+    return static_cast<int64_t>(u);
+}
+
+// local := node, with the node's evaluation called directly (it is of a known final type).
+template <class Node>
+struct StoreLocalInt final : Stmt {
+    int slot, bits;
+    bool isUnsigned;
+    ExprP value;
+    Flow Run(Frame& f) override {
+        Mark(this, *f.x);
+        int64_t v = static_cast<Node*>(value.get())->Node::EvalInt(f);
+        f.v[slot].i() = bits < 64 ? Narrow(v, bits, isUnsigned) : v;
+        return Flow::Normal;
+    }
+};
+template <class Node>
+struct StoreLocalFloat final : Stmt {
+    int slot;
+    ExprP value;
+    Flow Run(Frame& f) override {
+        Mark(this, *f.x);
+        f.v[slot].d() = static_cast<Node*>(value.get())->Node::EvalFloat(f);
+        return Flow::Normal;
+    }
+};
+template <class Node>
+StmtP IntStore(ExprP& self, int slot, int bits, bool isUnsigned) {
+    if (bits == 0) return nullptr;  // not an integer target
+    auto s = std::make_unique<StoreLocalInt<Node>>();
+    s->slot = slot;
+    s->bits = bits;
+    s->isUnsigned = isUnsigned;
+    s->value = std::move(self);
+    return s;
+}
+template <class Node>
+StmtP FloatStore(ExprP& self, int slot, int bits) {
+    if (bits != 0) return nullptr;  // an integer target
+    auto s = std::make_unique<StoreLocalFloat<Node>>();
+    s->slot = slot;
+    s->value = std::move(self);
+    return s;
+}
+
 template <Op op, class A, class B>
 struct IntBinS final : IntBin<op> {
     A x;
     B y;
     explicit IntBinS(IntBin<op>& n)
         : IntBin<op>(std::move(n.a), std::move(n.b), n.type), x(this->a.get()), y(this->b.get()) {}
-    int64_t EvalInt(Frame& f) override { return IntOp<op>(x.I(f), y.I(f)); }
+    int64_t EvalInt(Frame& f) override {
+        int64_t l = x.I(f);  // left operand first
+        return IntOp<op>(l, y.I(f));
+    }
     Value Eval(Frame& f) override { return Value::Int(EvalInt(f)); }
     double EvalFloat(Frame& f) override { return static_cast<double>(EvalInt(f)); }
+    StmtP StoreToLocal(ExprP& self, int slot, int bits, bool isUnsigned) override {
+        return IntStore<IntBinS>(self, slot, bits, isUnsigned);
+    }
 };
 
 template <Op op, class A>
@@ -73,6 +129,9 @@ struct IntBinKS final : IntBinK<op> {
     int64_t EvalInt(Frame& f) override { return IntOpK<op>(x.I(f), this->y); }
     Value Eval(Frame& f) override { return Value::Int(EvalInt(f)); }
     double EvalFloat(Frame& f) override { return static_cast<double>(EvalInt(f)); }
+    StmtP StoreToLocal(ExprP& self, int slot, int bits, bool isUnsigned) override {
+        return IntStore<IntBinKS>(self, slot, bits, isUnsigned);
+    }
 };
 
 template <Op op, class A, class B>
@@ -106,6 +165,17 @@ struct FloatBinS final : FloatBin<op> {
         double d = EvalFloat(f);
         return this->type->k == TK::Date ? Value::Date(d) : Value::Float(d);
     }
+    StmtP StoreToLocal(ExprP& self, int slot, int bits, bool) override { return FloatStore<FloatBinS>(self, slot, bits); }
+};
+
+struct PLL {
+    int s1, s2;
+    explicit PLL(Expr* e) {
+        auto* m = static_cast<FloatBinS<Op::Mul, LF, LF>*>(e);
+        s1 = m->x.slot;
+        s2 = m->y.slot;
+    }
+    double F(Frame& f) const { return f.v[s1].d() * f.v[s2].d(); }
 };
 
 template <Op op, class A, class B>
@@ -133,9 +203,22 @@ ExprP IntPair(Base& n) {
     return nullptr;
 }
 
+bool IsLocalProduct(Expr* e);
+
 template <template <Op, class, class> class S, Op op, class Base>
 ExprP FloatPair(Base& n) {
     K a = FloatKind(n.a.get()), b = FloatKind(n.b.get());
+    if constexpr (op == Op::Add || op == Op::Sub) {
+        // sums of products of locals, as in a*a + b*b, read both products inline
+        bool pa = IsLocalProduct(n.a.get()), pb = IsLocalProduct(n.b.get());
+        if (pa && pb) return std::make_unique<S<op, PLL, PLL>>(n);
+        if (pa && b == K::LF) return std::make_unique<S<op, PLL, LF>>(n);
+        if (pa && b == K::KF) return std::make_unique<S<op, PLL, KF>>(n);
+        if (pa) return std::make_unique<S<op, PLL, N>>(n);
+        if (pb && a == K::LF) return std::make_unique<S<op, LF, PLL>>(n);
+        if (pb && a == K::KF) return std::make_unique<S<op, KF, PLL>>(n);
+        if (pb) return std::make_unique<S<op, N, PLL>>(n);
+    }
     auto right = [&](auto left) -> ExprP {
         using A = decltype(left);
         switch (b) {
@@ -154,6 +237,8 @@ ExprP FloatPair(Base& n) {
             return right(N(n.a.get()));
     }
 }
+
+bool IsLocalProduct(Expr* e) { return typeid(*e) == typeid(FloatBinS<Op::Mul, LF, LF>); }
 
 template <template <Op, class> class S, Op op, class Base>
 ExprP IntSingle(Base& n) {
@@ -174,13 +259,6 @@ ExprP ForOps(Expr* e, Make make) {
     };
     (one(std::integral_constant<Op, ops>{}), ...);
     return r;
-}
-
-inline int64_t Narrow(int64_t v, int bits, bool isUnsigned) {
-    uint64_t mask = (uint64_t{1} << bits) - 1;
-    uint64_t u = static_cast<uint64_t>(v) & mask;
-    if (!isUnsigned && (u >> (bits - 1))) u |= ~mask;
-    return static_cast<int64_t>(u);
 }
 
 // local := local (integers keep the target's width)
@@ -245,7 +323,7 @@ StmtP FuseLocalAssign(Expr* target, ExprP& value, const Type* t) {
         };
         if (typeid(*v) == typeid(IntBinKS<Op::Add, LI>)) return step(static_cast<IntBinKS<Op::Add, LI>*>(v), false);
         if (typeid(*v) == typeid(IntBinKS<Op::Sub, LI>)) return step(static_cast<IntBinKS<Op::Sub, LI>*>(v), true);
-        return nullptr;
+        return v->StoreToLocal(value, slot, t->intBits, t->intUnsigned);
     }
     if (typeid(*target) == typeid(LocalFloatExpr) && t->k == TK::Float && typeid(*v) == typeid(LocalFloatExpr) &&
         v->type->k == TK::Float) {
@@ -255,6 +333,8 @@ StmtP FuseLocalAssign(Expr* target, ExprP& value, const Type* t) {
         s->value = std::move(value);
         return s;
     }
+    if (typeid(*target) == typeid(LocalFloatExpr) && t->k == TK::Float && v->type->k == TK::Float)
+        return v->StoreToLocal(value, static_cast<LocalFloatExpr*>(target)->slot, 0, false);
     return nullptr;
 }
 

@@ -25,6 +25,12 @@ struct Expr {
     virtual bool IsConst() const { return false; }
     // True when every operand is a constant, so the node can be evaluated at compile time.
     virtual bool Foldable() const { return false; }
+    // A statement storing this node's value into a local slot without a call in between, when
+    // the node offers one; `self` is the owner of this node, taken over on success.
+    virtual std::unique_ptr<struct Stmt> StoreToLocal(std::unique_ptr<Expr>& self, int slot, int bits, bool isUnsigned) {
+        (void)self, (void)slot, (void)bits, (void)isUnsigned;
+        return nullptr;
+    }
 };
 using ExprP = std::unique_ptr<Expr>;
 
