@@ -57,7 +57,7 @@ TEST(QuorvaneScript, RunsAProgramOnTheGivenDatabase) {
         "end.");
     Saida s = Rodar("run '" + programa + "' -pathdb '" + db.path() + "' -userdb SYSDBA -passdb masterkey");
     EXPECT_EQ(s.codigo, 0) << s.texto;
-    EXPECT_EQ(s.texto, "feito\n");
+    EXPECT_EQ(s.texto.substr(0, 6), "feito\n") << s.texto;  // a sanitizer build may add its summary
     EXPECT_NE(db.Isql("SELECT CDEMPRESA FROM BA_EMPRESA;").find("7"), std::string::npos);
 }
 
