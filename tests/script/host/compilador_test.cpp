@@ -391,6 +391,54 @@ TEST_F(ProgramaAutonomoTest, ProgramsRunSideBySideInTheirOwnThreads) {
     EXPECT_EQ(gLiberadasA, 2);
 }
 
+// Offers routines only: the kind alone decides which.
+class TCarregarSoRotinas : public TQor_Compilador_CarregarContainer {
+public:
+    void CarregarClasses(TQor_Compilador_Container*) override {}
+    void CarregarObjetos(TQor_Compilador_Container*) override {}
+    void CarregarEnumerados(TQor_Compilador_Container*) override {}
+};
+
+TEST_F(ProgramaAutonomoTest, TheKindOfScriptDecidesWhichRoutinesAreOffered) {
+    struct Caso {
+        TTipoCompilador tipo;
+        std::vector<std::string> metodos;
+        int criadasRel;
+    } casos[] = {
+        {TTipoCompilador::NaoDefinido, {}, 0},
+        {TTipoCompilador::PontoDeEntrada,
+         {"Dobro", "Metade", "Amanha", "Moeda", "NovoCDS", "Registros", "Clonar", "NovaLista", "Linhas", "Falhar",
+          "Iniciar", "Guardar", "Dobro"},
+         0},
+        {TTipoCompilador::RelatorioDinamico, {"SoRelatorio", "Metade", "Pagina"}, 1},
+        {TTipoCompilador::QorIDE, {}, 0},
+    };
+    for (auto& k : casos) {
+        gCriadasRel = 0;
+        TQor_ProgramaAutonomo_Container c;
+        c.SetTipoCompilador(k.tipo);
+        TCarregarSoRotinas().Carregar(&c);
+        std::vector<std::string> metodos;
+        for (auto& m : c.ListaMetodos()) metodos.push_back(m->FNome);
+        EXPECT_EQ(metodos, k.metodos) << static_cast<int>(k.tipo);
+        EXPECT_EQ(gCriadasRel, k.criadasRel);
+    }
+}
+
+TEST_F(ProgramaAutonomoTest, AContainerThatKeepsTheFactoryLeavesTheThreadsTransactionAlone) {
+    TSQLConnection conexao;
+    TQor_FactoryDAO* antes = TQor_FactoryDAO::GetInstancia();
+    TQor_ProgramaAutonomo_Container c;
+    c.SetCodigo_Fonte("begin Guardar(1); end.");
+    c.SetConexaoBanco(&conexao);
+    c.SetDestruirFactoryDAO(false);
+    TQor_ProgramaAutonomoCompiladorUtils().Executar(&c, true);
+    EXPECT_EQ(gGuardados.size(), 1u);
+    EXPECT_EQ(TQor_FactoryDAO::GetInstancia(), antes);
+    EXPECT_EQ(antes->Connection(), &conexao);
+    TQor_FactoryDAO::DestruirInstancia();  // before the connection it knows goes away
+}
+
 TEST_F(ProgramaAutonomoTest, ContainerRegistryFindsTheContainerClassByName) {
     auto* lista = TQor_Compilador_ListaContainer::GetInstancia();
     EXPECT_EQ(lista, TQor_Compilador_ListaContainer::GetInstancia());
