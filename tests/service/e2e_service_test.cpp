@@ -2,6 +2,7 @@
 // a periodic program writing rows in its own transaction, a program that does not compile, a
 // program that fails while it runs, and two programs running at the same time while the
 // service is asked to stop. The log is read back record by record.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -114,16 +116,25 @@ protected:
                                             "0",
                                             "-logfile",
                                             "servico.log"};
+        // Everything is prepared before the fork: the child only redirects and executes.
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        std::vector<std::string> ambiente{"QUORVANE_PASS_MS=50"};
+        for (char** e = environ; *e; ++e)
+            if (!std::string_view(*e).starts_with("QUORVANE_PASS_MS=")) ambiente.emplace_back(*e);
+        std::vector<char*> envp;
+        for (auto& e : ambiente) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const int saida = open(saida_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(saida, 0);
         pid_ = fork();
         if (pid_ == 0) {
-            if (!std::freopen(saida_.c_str(), "w", stdout)) _exit(127);
-            std::vector<char*> argv;
-            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            setenv("QUORVANE_PASS_MS", "50", 1);
-            execv(exe_.c_str(), argv.data());
+            if (dup2(saida, STDOUT_FILENO) < 0) _exit(127);
+            execve(exe_.c_str(), argv.data(), envp.data());
             _exit(127);
         }
+        close(saida);
         ASSERT_GT(pid_, 0);
     }
 
