@@ -80,6 +80,7 @@ public:
     }
 
     std::unique_ptr<Program> Run();
+    std::pair<int, int> Position() const { return {tok_.line, tok_.col}; }
     Signature ParseHeading(bool allowBody);
     std::function<const Type*(const std::string&)> typeFinder;
 
@@ -1887,7 +1888,14 @@ Signature ParseSignature(const std::string& declaration,
 std::unique_ptr<Program> CompileProgram(const std::string& source, const Unit& unit,
                                         const HostScope& host) {
     Compiler comp(source, unit, &host);
-    return comp.Run();
+    try {
+        return comp.Run();
+    } catch (const std::exception& e) {
+        // a constant the run-time rules reject (a number too large for any integer, say) is
+        // an error in the source, reported where the compiler stood
+        auto [line, col] = comp.Position();
+        throw CompileError{e.what(), line, col};
+    }
 }
 
 }  // namespace qv::script

@@ -197,6 +197,8 @@ const ErrorCase kErrors[] = {
     {"var L: TStringList;\nbegin\n  L.NaoTem;\nend.", "Identificador não declarado: 'NaoTem' em TStringList", "3:5"},
     {"begin\n  1 := 2;\nend.", "Comando esperado", "2:3"},
     {"begin\n  WriteLn('x')\nend", "Esperado '.'", "3:4"},
+    // a constant no integer holds is a compile error, not an exception out of Compile
+    {"var m: array[0..99999999999999999999999] of Integer;\nbegin end.", "fora do intervalo de inteiros", "1:40"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Script, CompileErrors, ::testing::ValuesIn(kErrors));
