@@ -1,0 +1,2 @@
+var a, b: array[1..3] of Integer; m: array[0..1, 099999999999999999999999999999999999999999999999999999999999999999999999999999999999999..2] of string; i: Integer;
+begin for i := 0 to 3 do a[i] := i * 10; b := a; b[1] := 99; m[1, 2] := 'z'; m[0][0] := 'y'; WriteLn(a[1], ' ', b[1], ' ', Low(a), High(a), Length(a), ' ', m[1][2], m[0, 0]); end.
