@@ -710,7 +710,10 @@ StmtP Compiler::ParseIf() {
     if (Accept(Tok::KwElse)) {
         if (tok_.kind != Tok::Semi && tok_.kind != Tok::KwEnd) s->els = ParseStatement();
     }
-    return s;
+    Expr* cond = s->cond.get();
+    StmtP st = std::move(s);
+    if (StmtP direct = cond->TestedBy(st)) return direct;
+    return st;
 }
 
 StmtP Compiler::ParseWhile() {
@@ -724,7 +727,10 @@ StmtP Compiler::ParseWhile() {
     ++loops_;
     if (tok_.kind != Tok::Semi && tok_.kind != Tok::KwEnd) s->body = ParseStatement();
     --loops_;
-    return s;
+    Expr* cond = s->cond.get();
+    StmtP st = std::move(s);
+    if (StmtP direct = cond->TestedBy(st)) return direct;
+    return st;
 }
 
 StmtP Compiler::ParseRepeat() {

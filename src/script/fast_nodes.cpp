@@ -105,6 +105,55 @@ StmtP FloatStore(ExprP& self, int slot, int bits) {
     return s;
 }
 
+// if and while statements whose test is a node of a known final type.
+template <class C>
+struct IfOn final : IfStmt {
+    Flow Run(Frame& f) override {
+        Mark(this, *f.x);
+        if (static_cast<C*>(cond.get())->C::EvalBool(f)) return then ? then->Run(f) : Flow::Normal;
+        return els ? els->Run(f) : Flow::Normal;
+    }
+};
+template <class C>
+struct WhileOn final : WhileStmt {
+    Flow Run(Frame& f) override {
+        Mark(this, *f.x);
+        Exec& x = *f.x;
+        C* c = static_cast<C*>(cond.get());
+        while (c->C::EvalBool(f)) {
+            if (x.steps >= 0) x.Step();
+            if (!body) continue;
+            Flow fl = body->Run(f);
+            if (fl == Flow::Break) break;
+            if (fl == Flow::Exit) return fl;
+        }
+        return Flow::Normal;
+    }
+};
+template <class C>
+StmtP Tested(StmtP& s) {
+    if (typeid(*s) == typeid(IfStmt)) {
+        auto& o = static_cast<IfStmt&>(*s);
+        auto n = std::make_unique<IfOn<C>>();
+        n->line = o.line;
+        n->col = o.col;
+        n->cond = std::move(o.cond);
+        n->then = std::move(o.then);
+        n->els = std::move(o.els);
+        return n;
+    }
+    if (typeid(*s) == typeid(WhileStmt)) {
+        auto& o = static_cast<WhileStmt&>(*s);
+        auto n = std::make_unique<WhileOn<C>>();
+        n->line = o.line;
+        n->col = o.col;
+        n->cond = std::move(o.cond);
+        n->body = std::move(o.body);
+        return n;
+    }
+    return nullptr;
+}
+
 template <Op op, class A, class B>
 struct IntBinS final : IntBin<op> {
     A x;
@@ -139,8 +188,12 @@ struct IntCmpS final : IntCmp<op> {
     A x;
     B y;
     explicit IntCmpS(IntCmp<op>& n) : IntCmp<op>(std::move(n.a), std::move(n.b)), x(this->a.get()), y(this->b.get()) {}
-    bool EvalBool(Frame& f) override { return CmpOp<op>(x.I(f), y.I(f)); }
+    bool EvalBool(Frame& f) override {
+        int64_t l = x.I(f);
+        return CmpOp<op>(l, y.I(f));
+    }
     Value Eval(Frame& f) override { return Value::Bool(EvalBool(f)); }
+    StmtP TestedBy(StmtP& s) override { return Tested<IntCmpS>(s); }
 };
 
 template <Op op, class A>
@@ -149,6 +202,7 @@ struct IntCmpKS final : IntCmpK<op> {
     explicit IntCmpKS(IntCmpK<op>& n) : IntCmpK<op>(std::move(n.a), n.y), x(this->a.get()) {}
     bool EvalBool(Frame& f) override { return CmpOp<op>(x.I(f), this->y); }
     Value Eval(Frame& f) override { return Value::Bool(EvalBool(f)); }
+    StmtP TestedBy(StmtP& s) override { return Tested<IntCmpKS>(s); }
 };
 
 template <Op op, class A, class B>
@@ -188,6 +242,7 @@ struct FloatCmpS final : FloatCmp<op> {
         return CmpOp<op>(l, y.F(f));
     }
     Value Eval(Frame& f) override { return Value::Bool(EvalBool(f)); }
+    StmtP TestedBy(StmtP& s) override { return Tested<FloatCmpS>(s); }
 };
 
 // Picks the node for the operand kinds; nullptr when both are general nodes (nothing gained).

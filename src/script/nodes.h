@@ -31,6 +31,12 @@ struct Expr {
         (void)self, (void)slot, (void)bits, (void)isUnsigned;
         return nullptr;
     }
+    // An if or while statement testing this node, rebuilt to call the test directly; `s` is
+    // the statement, taken over on success (nullptr: the node offers none).
+    virtual std::unique_ptr<struct Stmt> TestedBy(std::unique_ptr<struct Stmt>& s) {
+        (void)s;
+        return nullptr;
+    }
 };
 using ExprP = std::unique_ptr<Expr>;
 
