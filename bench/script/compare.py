@@ -39,7 +39,8 @@ def fpc_binary(name, workdir):
     src = open(os.path.join(HERE, "programs", name + ".pas"), encoding="utf-8").read()
     path = os.path.join(workdir, name + "_fpc.pas")
     with open(path, "w", encoding="utf-8") as f:
-        f.write("{$mode delphi}\nuses SysUtils, Classes;\n" + src)
+        # float literals as Double, as in the interpreter (FPC would otherwise type 100.0 as Single)
+        f.write("{$mode delphi}{$minfpconstprec 64}\nuses SysUtils, Classes;\n" + src)
     out = os.path.join(workdir, name + "_fpc")
     r = subprocess.run(["fpc", "-O2", "-Mdelphi", "-o" + out, path],
                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, cwd=workdir)

@@ -40,6 +40,18 @@ const Case kCases[] = {
      "var i: Integer; b: Byte; w: Word; c: Cardinal; begin i := 2147483647; i := i + 1; b := 255; b := b + 2; "
      "w := -1; c := -1; WriteLn(i, ' ', b, ' ', w, ' ', c); end.",
      "-2147483648 1 65535 4294967295\n"},
+    {"LocalsInRoutinesWrapStepAndCompare",
+     "function Steps(n: Integer): string;\n"
+     "var b: Byte; s: ShortInt; w: Word; i, j: Integer; x, y, z: Double;\n"
+     "begin b := 5; b := b - 10; s := 120; s := s + 10; i := 70000; w := i; j := i; j := j - n;\n"
+     "  x := 3; y := 4; z := x * x + y * y; x := x * x - y * y + 1;\n"
+     "  i := 0; while z > 1.5 do begin z := z / 2; i := i + 1; end;\n"
+     "  if j > i then y := x else y := 0;\n"
+     "  Result := IntToStr(b) + ' ' + IntToStr(s) + ' ' + IntToStr(w) + ' ' + IntToStr(j) + ' ' + FloatToStr(z) +\n"
+     "    ' ' + IntToStr(i) + ' ' + FloatToStr(y);\n"
+     "end;\n"
+     "begin WriteLn(Steps(3)); end.",
+     "251 -126 4464 69997 0,78125 5 -6\n"},
     {"CurrencyIsFixedPoint",
      "var a, b: Currency; begin a := 0.1; b := a * 3; WriteLn(b, ' ', a + 0.2, ' ', CurrToStr(10 / 3)); end.",
      "0,3 0,3 3,3333\n"},
