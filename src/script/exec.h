@@ -45,9 +45,10 @@ public:
     // bound). Taken from the frame address, which sanitizers never move off the real stack.
     uintptr_t stackBase = 0;
     static constexpr size_t kMaxStackBytes = size_t{3} << 20;
+    size_t stackBudget = kMaxStackBytes;  // smaller on threads with small stacks
     bool StackExhausted() const {
         auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-        return stackBase && here < stackBase && stackBase - here > kMaxStackBytes;
+        return stackBase && here < stackBase && stackBase - here > stackBudget;
     }
     void Step() {
         if (steps >= 0 && --steps < 0) throw EScriptRuntime("Limite de execução excedido");

@@ -1,5 +1,8 @@
 #include "script/script.h"
 
+#include <pthread.h>
+
+#include <algorithm>
 #include <cstdio>
 
 #include "script/compiler.h"
@@ -122,6 +125,22 @@ void CopyBack(const Signature& sig, Value* args, int n, const std::vector<Value>
             var = ConvertTo(params[i], p.type, x);
         }
     }
+}
+
+// How much native stack a run may use below `base`: three quarters of what the thread has left,
+// so host callbacks and error handling still find room, and never more than the fixed cap.
+size_t StackBudget(uintptr_t base) {
+    size_t budget = Exec::kMaxStackBytes;
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return budget;
+    void* low = nullptr;
+    size_t size = 0;
+    if (pthread_attr_getstack(&attr, &low, &size) == 0 && low) {
+        auto lowAddr = reinterpret_cast<uintptr_t>(low);
+        if (base > lowAddr) budget = std::min(budget, (base - lowAddr) / 4 * 3);
+    }
+    pthread_attr_destroy(&attr);
+    return budget;
 }
 
 }  // namespace
@@ -307,6 +326,7 @@ void Script::Execute() {
     x.globals = globals.data();
     if (stepLimit_) x.steps = static_cast<int64_t>(stepLimit_);
     x.stackBase = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    x.stackBudget = StackBudget(x.stackBase);
     Frame f{x.globals, nullptr, &x};
     errorMsg_.clear();
     errorPos_.clear();

@@ -1,5 +1,6 @@
 // Language features: each case is a program and the exact text it writes.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include "script_test_util.h"
 
@@ -229,6 +230,27 @@ TEST(ScriptRun, RunawayRecursionIsAScriptErrorNotACrash) {
         "F(0); end.");
     EXPECT_EQ(r.output, "True\n");
     EXPECT_NE(r.error.find("Estouro de pilha"), std::string::npos) << r.error;
+}
+
+TEST(ScriptRun, RunawayRecursionOnASmallThreadStackIsAScriptError) {
+    // the call depth limit alone would overflow a 256 KB stack: the bound follows the thread's
+    struct Ctx {
+        RunResult r;
+    } ctx;
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 256 * 1024);
+    pthread_t t;
+    auto body = [](void* p) -> void* {
+        static_cast<Ctx*>(p)->r = RunScript(
+            "function F(n: Integer): Integer; var s: string; begin s := IntToStr(n); Result := F(n + 1) + Length(s); end;\n"
+            "begin F(0); end.");
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&t, &attr, body, &ctx), 0);
+    pthread_join(t, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_NE(ctx.r.error.find("Estouro de pilha"), std::string::npos) << ctx.r.error;
 }
 
 TEST(ScriptRun, DeeplyNestedSourceIsRejectedCleanly) {
