@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -142,11 +143,16 @@ TEST_F(ExecutorThread, FailuresBecomeTheThreadsException) {
 
 TEST_F(ExecutorThread, UnreachableDatabaseRunsNoScript) {
     Argumentos(dir_.file("nao_existe.fdb"));
-    const Fim fim = Rodar("begin\n  WriteLn('nunca');\nend.");
+    const std::string marca = dir_.file("rodou.txt");
+    const Fim fim = Rodar(
+        "var L: TStringList;\nbegin\n  L := TStringList.Create;\n"
+        "  L.SaveToFile('" +
+        marca + "');\nend.");
     ASSERT_TRUE(fim.erro);
     EXPECT_EQ(ClasseDe(fim.erro), "EDatabaseError");
     EXPECT_NE(MensagemDe(fim.erro).find("nao_existe.fdb"), std::string::npos)
         << MensagemDe(fim.erro);
+    EXPECT_FALSE(std::filesystem::exists(marca));
 }
 
 // Nobody can close a dialog on the server: the message is logged by the executor thread.
