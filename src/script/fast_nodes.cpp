@@ -245,7 +245,7 @@ struct FloatCmpS final : FloatCmp<op> {
     StmtP TestedBy(StmtP& s) override { return Tested<FloatCmpS>(s); }
 };
 
-// Picks the node for the operand kinds; nullptr when both are general nodes (nothing gained).
+// Picks the node for the operand kinds.
 template <template <Op, class, class> class S, Op op, class Base>
 ExprP IntPair(Base& n) {
     K a = IntKind(n.a.get()), b = IntKind(n.b.get());
@@ -255,7 +255,8 @@ ExprP IntPair(Base& n) {
     if (a == K::KI && b == K::LI) return std::make_unique<S<op, KI, LI>>(n);
     if (a == K::N && b == K::LI) return std::make_unique<S<op, N, LI>>(n);
     if (a == K::N && b == K::KI) return std::make_unique<S<op, N, KI>>(n);
-    return nullptr;
+    // even two general operands gain: the node's own evaluation can then be called directly
+    return std::make_unique<S<op, N, N>>(n);
 }
 
 bool IsLocalProduct(Expr* e);
