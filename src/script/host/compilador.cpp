@@ -281,6 +281,7 @@ struct Referencias {
         }
         Classe(m.classeRetorno);
         Enum(m.tipoRetorno, m.valoresEnumRetorno);
+        for (auto& [nome, valores] : m.enumeradosUsados) Enum(nome, valores);
     }
 };
 

@@ -156,6 +156,8 @@ private:
     script::Value Chamar(const TClasseInfo& classe, void* objeto, const TMetodoInfo& metodo,
                          std::vector<script::Value>& Params, bool rotina);
 
+    // First member, so the handles of the run are forgotten after everything else is released.
+    TEscopoHandles FEscopoHandles;
     TQor_Compilador_Container* FCompilador_Container = nullptr;  // not owned
     std::unique_ptr<script::Script> FScript;
     std::set<script::ObjectHandle> FObjetosDoScript;

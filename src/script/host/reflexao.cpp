@@ -166,6 +166,8 @@ Tabela& TabelaGlobal() {
     return t;
 }
 
+thread_local std::vector<uint32_t>* registrosDoEscopo = nullptr;
+
 }  // namespace
 
 uint32_t TTabelaHandles::Registrar(void* objeto, const TClasseInfo& classe) {
@@ -183,6 +185,7 @@ uint32_t TTabelaHandles::Registrar(void* objeto, const TClasseInfo& classe) {
     if (t.proximo == 0) t.proximo = 1;
     t.porHandle[h] = Entrada{objeto, &classe};
     t.porObjeto[objeto] = h;
+    if (registrosDoEscopo) registrosDoEscopo->push_back(h);
     return h;
 }
 
@@ -209,6 +212,24 @@ void TTabelaHandles::Esquecer(uint32_t handle) {
     if (it == t.porHandle.end()) return;
     t.porObjeto.erase(it->second.objeto);
     t.porHandle.erase(it);
+}
+
+size_t TTabelaHandles::Quantidade() {
+    Tabela& t = TabelaGlobal();
+    std::lock_guard lock(t.mutex);
+    return t.porHandle.size();
+}
+
+TEscopoHandles::TEscopoHandles() {
+    if (registrosDoEscopo) return;
+    FDono = true;
+    registrosDoEscopo = &FHandles;
+}
+
+TEscopoHandles::~TEscopoHandles() {
+    if (!FDono) return;
+    registrosDoEscopo = nullptr;
+    for (uint32_t h : FHandles) TTabelaHandles::Esquecer(h);
 }
 
 void TTabelaHandles::EsquecerObjeto(const void* objeto) {

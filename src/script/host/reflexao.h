@@ -88,6 +88,9 @@ struct TMetodoInfo {
     std::string tipoRetorno;                  // empty for a procedure
     const TClasseInfo* classeRetorno = nullptr;
     const std::vector<std::string>* valoresEnumRetorno = nullptr;
+    // Enumerations a routine takes as plain integers (a format given by its ordinal): declared
+    // to scripts with the routine so that their value names can be written.
+    std::vector<std::pair<std::string, const std::vector<std::string>*>> enumeradosUsados;
     unsigned atributos = 0;                   // TAtributoRotina bits
     // An object result the script takes over (frees with Free or at the end of the run). False
     // for results that stay owned by the called object.
@@ -154,6 +157,24 @@ public:
     // A routine that frees an object it received calls this first, so that the script's
     // later release of that object does nothing.
     static void EsquecerObjeto(const void* objeto);
+    // Live entries, for diagnostics.
+    static size_t Quantidade();
+};
+
+// While alive, collects the handles its thread registers anew and forgets them all at its end:
+// a run's objects are gone by then, and a service that runs for months must not keep one entry
+// per object it ever handed to a script. Scopes nest (a report run inside a program's run): the
+// outermost one forgets, since the outer run may still hold handles the inner one registered.
+class TEscopoHandles {
+public:
+    TEscopoHandles();
+    ~TEscopoHandles();
+    TEscopoHandles(const TEscopoHandles&) = delete;
+    TEscopoHandles& operator=(const TEscopoHandles&) = delete;
+
+private:
+    std::vector<uint32_t> FHandles;
+    bool FDono = false;
 };
 
 // Which classes the bridge knows as objects: specialise through QV_CLASSE_SCRIPT(T) next to
@@ -309,6 +330,13 @@ struct TOpcoesMetodo {
     // The object result stays owned by the called object; the script only borrows it.
     TOpcoesMetodo& Emprestado() { resultadoDoScript = false; return *this; }
     TOpcoesMetodo& Tipo(TTipoMetodo t) { tipoMetodo = t; return *this; }
+    // An enumeration whose ordinals an Integer parameter of the routine takes.
+    template <class E>
+    TOpcoesMetodo& Enumerado() {
+        enumeradosUsados.emplace_back(TEnumeradoScript<E>::Nome(), &TEnumeradoScript<E>::Valores());
+        return *this;
+    }
+    std::vector<std::pair<std::string, const std::vector<std::string>*>> enumeradosUsados;
 };
 
 namespace detalhe {
@@ -486,6 +514,7 @@ private:
         mi.tipoMetodo = opcoes.tipoMetodo;
         mi.atributos = opcoes.atributos;
         mi.resultadoDoScript = opcoes.resultadoDoScript;
+        mi.enumeradosUsados = opcoes.enumeradosUsados;
         if (params.size() != sizeof...(A))
             throw Exception("Registro do método " + mi.nome + ": parâmetros não conferem");
         size_t i = 0;
