@@ -97,7 +97,8 @@ const TClasseInfo& TQor_Rotinas_Texto::Classe() {
             .Metodo("CaracterFormatarString", &C::CaracterFormatarString,
                     {"Valor", "Tamanho", "RemoverEspacos", "RemoverBarras", "TipoFormato"}, {pa})
             .Metodo("CaracterFormatarValor", &C::CaracterFormatarValor,
-                    {"Valor", "CasasDecimais", "Formato", "RetornoCompleto"}, {pa})
+                    {"Valor", "CasasDecimais", "Formato", "RetornoCompleto"},
+                    TOpcoesMetodo(pa).Enumerado<TTipoMoeda>())
             .Metodo("CaracterPreencherString", &C::CaracterPreencherString,
                     {"Texto", "Tamanho", "TpPreencher", "TpAlinhar", "TruncarLinhaMaior"}, {pa})
             .Metodo("PreencherZeroEsquerda", &C::PreencherZeroEsquerda,

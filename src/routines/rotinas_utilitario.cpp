@@ -151,7 +151,7 @@ const TClasseInfo& TQor_Rotinas_Utilitario::Classe() {
             .Metodo("CDSRetornarValores", &C::CDSRetornarValores,
                     {"ClientDataSet", "Campo", "Separador", "Filtro"}, {pa | ide})
             .Metodo("CDSDistinct", &C::CDSDistinct, {"CLientDataSet", "Campo", "Filtro"},
-                    {pa | rel | ide})
+                    TOpcoesMetodo(pa | rel | ide).Enumerado<TTipoCampo>())
             .Metodo("CDSAplicarValorCampo", &C::CDSAplicarValorCampo,
                     {"CLientDataSet", "Campo", "Valor", "Filtro"}, {pa | rel | ide})
             .Metodo("CDSCriar", &C::CDSCriar, {}, {pa | rel | ide})

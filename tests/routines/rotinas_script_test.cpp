@@ -77,7 +77,8 @@ begin
   WriteLn(CaracterFormatarCampoData(Data, 0, '/'));
   WriteLn(CaracterFormatarCampoData(Data, 'tpUTCsemGMT', ''));
   WriteLn('[', CaracterFormatarCampoData(Data, 9, '/'), ']');
-  WriteLn(CaracterFormatarValor(1234.565, 2, 4, True));
+  WriteLn(CaracterFormatarValor(1234.565, 2, tmValor, True));
+  WriteLn(Ord(tpDate));
   WriteLn(CaracterFormatarValor(0, 2, 4, False), '|', CaracterFormatarValor(5, 2, 9, True), '|');
   WriteLn(CaracterPreencherString('42', 5, tpZero, taDireita, False));
   WriteLn(CaracterPreencherString('ab', 7, 'tpHifen', 'taCentro', False));
@@ -96,6 +97,7 @@ end.)");
               "2024-03-05T14:07:09\n"
               "[]\n"
               "1.234,57\n"
+              "3\n"
               "0||\n"
               "00042\n"
               "--ab---\n"
