@@ -1,6 +1,7 @@
 #include "script/string_list.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -137,8 +138,29 @@ int TStringList::IndexOf(const std::string& s) const {
 }
 
 void TStringList::Sort() {
-    std::stable_sort(items.begin(), items.end(),
-                     [this](const std::string& a, const std::string& b) { return Compare(a, b) < 0; });
+    // A stable sort of the strings themselves would allocate a second array of them; sorting
+    // 32-bit positions and moving the strings into place along the permutation's cycles keeps
+    // the extra memory at a few bytes per item.
+    const size_t n = items.size();
+    std::vector<uint32_t> ordem(n);
+    for (size_t i = 0; i < n; ++i) ordem[i] = static_cast<uint32_t>(i);
+    std::stable_sort(ordem.begin(), ordem.end(),
+                     [this](uint32_t a, uint32_t b) { return Compare(items[a], items[b]) < 0; });
+    for (size_t i = 0; i < n; ++i) {
+        if (ordem[i] == i) continue;
+        std::string guardado = std::move(items[i]);
+        size_t j = i;
+        for (;;) {
+            const size_t k = ordem[j];
+            ordem[j] = static_cast<uint32_t>(j);
+            if (k == i) {
+                items[j] = std::move(guardado);
+                break;
+            }
+            items[j] = std::move(items[k]);
+            j = k;
+        }
+    }
 }
 
 std::string TStringList::Text() const {
