@@ -3,21 +3,9 @@
 #include <algorithm>
 #include <unordered_set>
 
-
 namespace qv {
 
 namespace {
-
-std::string Maiusculas(std::string_view s) {
-    std::string r(s);
-    for (auto& c : r)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return r;
-}
-
-bool MesmoNome(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && Maiusculas(a) == Maiusculas(b);
-}
 
 std::string Aparar(const std::string& s) {
     size_t b = s.find_first_not_of(" \t\r\n");
@@ -179,7 +167,7 @@ void TQor_Compilador_Container::AdicionarConstante(const std::string& vNome, con
                                                    const script::Value& vValor) {
     Guard("AdicionarConstante", [&] {
         for (auto& c : FListaConstantes)
-            if (Maiusculas(c->FNome) == Maiusculas(vNome)) return;
+            if (MesmoNome(c->FNome, vNome)) return;
         auto c = std::make_unique<TQor_Constante>();
         c->FNome = vNome;
         c->FTipo = vTipo;
@@ -193,7 +181,7 @@ void TQor_Compilador_Container::AdicionarVariavel(const std::string& vNome, cons
                                                   TMetodoRetornoVar vMetodoRetornoVar) {
     Guard("AdicionarVariavel", [&] {
         for (auto& v : FListaVariaveis)
-            if (Maiusculas(v->FNome) == Maiusculas(vNome)) return;
+            if (MesmoNome(v->FNome, vNome)) return;
         auto v = std::make_unique<TQor_Variavel>();
         v->FNome = vNome;
         v->FTipo = vTipo;
@@ -206,7 +194,7 @@ void TQor_Compilador_Container::AdicionarVariavel(const std::string& vNome, cons
 void TQor_Compilador_Container::AdicionarEnumerado(const std::string& vNome, const std::string& vValores) {
     Guard("AdicionarEnumerado", [&] {
         for (auto& e : FListaEnumerados)
-            if (Maiusculas(e->FNome) == Maiusculas(vNome)) return;
+            if (MesmoNome(e->FNome, vNome)) return;
         auto e = std::make_unique<TQor_Enumerado>();
         e->FNome = vNome;
         e->FValores = vValores;
@@ -478,7 +466,7 @@ script::Value TQor_Compilador_Executor::CallAlloneMethod(const std::string& Meth
     return Guard("CallAlloneMethod", [&]() -> script::Value {
         TQor_Metodo* entrada = nullptr;
         for (auto& m : FCompilador_Container->ListaMetodos())
-            if (Maiusculas(m->FNome) == Maiusculas(MethodName)) {
+            if (MesmoNome(m->FNome, MethodName)) {
                 entrada = m.get();
                 break;
             }

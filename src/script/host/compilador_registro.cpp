@@ -4,17 +4,10 @@ namespace qv {
 
 namespace {
 
-std::string Maiusculas(std::string s) {
-    for (auto& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
 TQor_ClasseCompilador_Container BuscarEm(const std::vector<TQor_ClasseCompilador_Container>& lista,
                                          const std::string& nome) {
-    std::string alvo = Maiusculas(nome);
     for (auto* c : lista)
-        if (Maiusculas(c->nome) == alvo) return c;
+        if (MesmoNome(c->nome, nome)) return c;
     return nullptr;
 }
 

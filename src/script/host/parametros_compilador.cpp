@@ -4,16 +4,6 @@
 
 namespace qv {
 
-namespace {
-
-std::string Maiusculas(std::string s) {
-    for (auto& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
-}  // namespace
-
 TQor_ParametrosCompilador::~TQor_ParametrosCompilador() {
     if (FDestruirInstancias)
         for (TQor_ParametroDTO* p : FListaParametros) {
@@ -23,9 +13,8 @@ TQor_ParametrosCompilador::~TQor_ParametrosCompilador() {
 }
 
 TQor_ParametroDTO* TQor_ParametrosCompilador::Nome(const std::string& NomeParametro) {
-    std::string alvo = Maiusculas(NomeParametro);
     for (TQor_ParametroDTO* p : FListaParametros)
-        if (p && Maiusculas(p->Parametro()) == alvo) return p;
+        if (p && MesmoNome(p->Parametro(), NomeParametro)) return p;
     throw TQor_ExceptionCompilador("Parâmetro não encontrado: " + NomeParametro + ".");
 }
 

@@ -17,9 +17,13 @@ std::string Maiusculas(std::string_view s) {
     return r;
 }
 
+}  // namespace
+
 bool MesmoNome(std::string_view a, std::string_view b) {
     return a.size() == b.size() && Maiusculas(a) == Maiusculas(b);
 }
+
+namespace {
 
 const char* NomeKind(const script::Value& v) {
     switch (v.kind()) {

@@ -205,6 +205,10 @@ struct TEnumeradoScript;  // static const char* Nome(); static const std::vector
 // The value names joined by ", " as AddEnum takes them.
 std::string JuntarValores(const std::vector<std::string>& valores);
 
+// Names of classes, methods, properties and declarations compare without regard to case, as
+// scripts write them.
+bool MesmoNome(std::string_view a, std::string_view b);
+
 namespace conversao {
 
 [[noreturn]] void FalhaConversao(const std::string& esperado, const script::Value& v);
