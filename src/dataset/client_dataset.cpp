@@ -520,6 +520,11 @@ void TClientDataSet::SetIndexFieldNames(const std::string& names) {
     std::string old_names = index_field_names_, old_name = index_name_;
     index_field_names_ = names;
     index_name_.clear();
+    ReapplyIndex(old_names, old_name);
+}
+
+// A new index that cannot be built leaves the previous one in force.
+void TClientDataSet::ReapplyIndex(const std::string& old_names, const std::string& old_name) {
     if (!active_) return;
     CheckBrowseMode();
     try {
@@ -538,18 +543,7 @@ void TClientDataSet::SetIndexName(const std::string& name) {
     std::string old_names = index_field_names_, old_name = index_name_;
     index_name_ = name;
     if (!name.empty()) index_field_names_.clear();
-    if (!active_) return;
-    CheckBrowseMode();
-    try {
-        ApplyIndex();
-    } catch (...) {
-        index_field_names_ = old_names;
-        index_name_ = old_name;
-        ApplyIndex();
-        throw;
-    }
-    seen_version_ = 0;
-    Sync();
+    ReapplyIndex(old_names, old_name);
 }
 
 void TClientDataSet::AddIndex(const std::string& name, const std::string& fields, TIndexOptions options,

@@ -173,6 +173,7 @@ private:
     void RefreshCurrent();
     void BuildFields();
     void ApplyIndex();
+    void ReapplyIndex(const std::string& old_names, const std::string& old_name);
     void ApplyFilter();
     bool Passes(uint32_t row) const;
     bool KeyLess(uint32_t a, uint32_t b) const;
