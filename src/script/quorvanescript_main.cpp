@@ -15,6 +15,7 @@
 
 #include "db/sql_connection.h"
 #include "platform/encoding.h"
+#include "platform/leak_check.h"
 #include "routines/rotinas_inicializacao.h"
 #include "script/host/inicializacao.h"
 #include "script/host/programa_autonomo.h"
@@ -74,9 +75,7 @@ bool Check(const std::string& path) {
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return Usage();
     const Registros registros;
@@ -128,4 +127,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rc = Run(argc, argv);
+    qv::CheckLeaksBeforeExit();
+    return rc;
 }

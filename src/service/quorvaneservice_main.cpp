@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/exception.h"
+#include "platform/leak_check.h"
 #include "platform/process_args.h"
 #include "routines/rotinas_inicializacao.h"
 #include "script/host/inicializacao.h"
@@ -67,9 +68,7 @@ void EscreverLinha(const std::string& texto) {
     std::fflush(stdout);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     const Registros registros;
     qv::SetProcessArguments(argc, argv);
     // A console that went away must not kill the process on its next record: the service
@@ -108,4 +107,12 @@ int main(int argc, char** argv) {
     Schedule.store(nullptr);
     schedule.reset();
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rc = Run(argc, argv);
+    qv::CheckLeaksBeforeExit();
+    return rc;
 }

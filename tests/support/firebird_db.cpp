@@ -11,6 +11,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "platform/leak_check.h"
+
 namespace qv::test {
 
 namespace {
@@ -52,6 +54,16 @@ private:
     TempDir dir_;
     std::string path_;
 };
+
+// The leak check runs when the last test has run: every connection is closed and the
+// embedded engine's threads are idle, not ending as they are during the exit handlers.
+class LeakCheckAfterTheTests : public ::testing::Environment {
+public:
+    void TearDown() override { CheckLeaksBeforeExit(); }
+};
+
+[[maybe_unused]] const ::testing::Environment* const kLeakCheckAfterTheTests =
+    ::testing::AddGlobalTestEnvironment(new LeakCheckAfterTheTests);
 
 }  // namespace
 
