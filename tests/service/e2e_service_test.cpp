@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/firebird_db.h"
+#include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace qv {
@@ -116,25 +117,7 @@ protected:
                                             "0",
                                             "-logfile",
                                             "servico.log"};
-        // Everything is prepared before the fork: the child only redirects and executes.
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        std::vector<std::string> ambiente{"QUORVANE_PASS_MS=50"};
-        for (char** e = environ; *e; ++e)
-            if (!std::string_view(*e).starts_with("QUORVANE_PASS_MS=")) ambiente.emplace_back(*e);
-        std::vector<char*> envp;
-        for (auto& e : ambiente) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        const int saida = open(saida_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        ASSERT_GE(saida, 0);
-        pid_ = fork();
-        if (pid_ == 0) {
-            if (dup2(saida, STDOUT_FILENO) < 0) _exit(127);
-            execve(exe_.c_str(), argv.data(), envp.data());
-            _exit(127);
-        }
-        close(saida);
+        pid_ = test::StartProcess(args, saida_, {"QUORVANE_PASS_MS=50"});
         ASSERT_GT(pid_, 0);
     }
 

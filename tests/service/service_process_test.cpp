@@ -10,6 +10,7 @@
 
 #include "service/help.h"
 #include "support/firebird_db.h"
+#include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace qv {
@@ -24,18 +25,9 @@ protected:
     void SetUp() override { fs::copy_file(std::string(QV_BINARY_DIR) + "/quorvaneservice", exe_); }
 
     pid_t Iniciar(const std::vector<std::string>& args) {
-        pid_t pid = fork();
-        if (pid == 0) {
-            FILE* out = std::freopen(saida_.c_str(), "w", stdout);
-            if (!out) _exit(127);
-            std::vector<char*> argv{const_cast<char*>(exe_.c_str())};
-            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            setenv("QUORVANE_PASS_MS", "50", 1);
-            execv(exe_.c_str(), argv.data());
-            _exit(127);
-        }
-        return pid;
+        std::vector<std::string> linha{exe_};
+        linha.insert(linha.end(), args.begin(), args.end());
+        return test::StartProcess(linha, saida_, {"QUORVANE_PASS_MS=50"});
     }
 
     // Exit status, or -1 when the process is still running after the timeout.
