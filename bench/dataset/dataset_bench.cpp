@@ -8,15 +8,11 @@
 // libfbclient fetch loop. Targets: at most SQLite's time, within 1.5x the direct fetch, and
 // at most twice the raw data size per row. BM_Comparacao prints the figures side by side.
 #include <benchmark/benchmark.h>
-#include <ibase.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -24,11 +20,11 @@
 #include "db/sql_connection.h"
 #include "db/sql_query.h"
 #include "routines/cds_utils.h"
+#include "support/linhas_db.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-constexpr int kRows = 1000000;
+constexpr int kRows = qv::bench::kLinhas;
 const char* const kFiltro = "GRUPO < 48";
 
 std::string Nome(int i) {
@@ -137,132 +133,26 @@ double SqliteOrdem() { return SqliteStep("SELECT ID FROM T ORDER BY NOME"); }
 
 // ---------------------------------------------------------------- the database load
 
-void RunIsql(const std::string& script) {
-    std::string cmd = "isql-fb -q -b -i '" + script + "' > /dev/null 2>&1";
-    if (std::system(cmd.c_str()) != 0) throw std::runtime_error("isql-fb failed: " + script);
+// The same rows in Firebird, built once per run of the benchmark binary.
+const qv::bench::LinhasDb& Banco() {
+    static const qv::bench::LinhasDb db(
+        "'Cliente ' || LPAD(MOD(:I * 7919, 5000), 4, '0') || ' São João'",
+        "MOD(:I * 37, 1000000) / 100.00");
+    return db;
 }
-
-class Banco {
-public:
-    static Banco& Get() {
-        static Banco b;
-        return b;
-    }
-    const std::string& Path() const { return path_; }
-
-private:
-    Banco() {
-        char templ[] = "/tmp/qvbench-cds-XXXXXX";
-        if (!mkdtemp(templ)) throw std::runtime_error("mkdtemp");
-        dir_ = templ;
-        path_ = (dir_ / "bench.fdb").string();
-        std::string create = (dir_ / "create.sql").string();
-        std::ofstream(create) << "SET SQL DIALECT 3;\n"
-                                 "CREATE DATABASE '" << path_ << "' USER 'SYSDBA' PASSWORD 'masterkey' "
-                                 "PAGE_SIZE 16384 DEFAULT CHARACTER SET ISO8859_1;\n"
-                                 "CREATE TABLE LINHAS (ID INTEGER NOT NULL, NOME VARCHAR(40), "
-                                 "VALOR NUMERIC(15,2), DATA DATE, GRUPO INTEGER);\n"
-                                 "COMMIT;\n"
-                                 "SET TERM ^;\n"
-                                 "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN\n"
-                                 "  WHILE (I < " << kRows << ") DO BEGIN\n"
-                                 "    INSERT INTO LINHAS VALUES (:I, 'Cliente ' || LPAD(MOD(:I * 7919, 5000), 4, '0') || ' São João',\n"
-                                 "      MOD(:I * 37, 1000000) / 100.00, DATEADD(MOD(:I, 3650) DAY TO DATE '2015-01-01'), MOD(:I, 97));\n"
-                                 "    I = I + 1;\n"
-                                 "  END\n"
-                                 "END^\n"
-                                 "SET TERM ;^\n"
-                                 "COMMIT;\n";
-        RunIsql(create);
-    }
-    ~Banco() {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    fs::path dir_;
-    std::string path_;
-};
 
 double NossaCarga() {
     qv::TSQLConnection c;
-    c.Params = {"DataBase=" + Banco::Get().Path(), "User_Name=SYSDBA", "Password=masterkey"};
+    c.Params = Banco().ConnectionParams();
     c.Open();
     qv::TSQLQuery q(&c);
-    q.SQL().Add("SELECT ID, NOME, VALOR, DATA, GRUPO FROM LINHAS");
+    q.SQL().Add(qv::bench::kSelectLinhas);
     qv::TClientDataSet ds;
     qv::TQor_CDSUtils().UnirQueryCDS(&ds, &q, false, false);
     return ds.RecordCount();
 }
 
-void Check(const ISC_STATUS* st) {
-    if (st[0] == 1 && st[1] != 0) {
-        isc_print_status(st);
-        throw std::runtime_error("libfbclient call failed");
-    }
-}
-
-// A hand-written client: one output buffer, fetch, read each value in place.
-double Direto() {
-    ISC_STATUS_ARRAY st;
-    isc_db_handle db = 0;
-    isc_tr_handle tr = 0;
-    isc_stmt_handle stmt = 0;
-    std::string path = Banco::Get().Path();
-    char dpb[64];
-    char* p = dpb;
-    *p++ = isc_dpb_version1;
-    *p++ = isc_dpb_user_name;
-    *p++ = 6;
-    std::memcpy(p, "SYSDBA", 6);
-    p += 6;
-    *p++ = isc_dpb_password;
-    *p++ = 9;
-    std::memcpy(p, "masterkey", 9);
-    p += 9;
-    *p++ = isc_dpb_lc_ctype;
-    *p++ = 9;
-    std::memcpy(p, "ISO8859_1", 9);
-    p += 9;
-    isc_attach_database(st, 0, path.c_str(), &db, static_cast<short>(p - dpb), dpb);
-    Check(st);
-    static const char tpb[] = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
-    isc_start_transaction(st, &tr, 1, &db, sizeof tpb, tpb);
-    Check(st);
-    isc_dsql_allocate_statement(st, &db, &stmt);
-    Check(st);
-    XSQLDA* out = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(5)));
-    out->version = SQLDA_VERSION1;
-    out->sqln = 5;
-    isc_dsql_prepare(st, &tr, &stmt, 0, "SELECT ID, NOME, VALOR, DATA, GRUPO FROM LINHAS", 3, out);
-    Check(st);
-    ISC_LONG id = 0, grupo = 0;
-    ISC_INT64 valor = 0;
-    ISC_DATE data = 0;
-    char nome[44];
-    short ind[5];
-    void* bufs[5] = {&id, nome, &valor, &data, &grupo};
-    for (int i = 0; i < 5; ++i) {
-        out->sqlvar[i].sqldata = static_cast<char*>(bufs[i]);
-        out->sqlvar[i].sqlind = &ind[i];
-    }
-    isc_dsql_execute(st, &tr, &stmt, 3, nullptr);
-    Check(st);
-    long long soma = 0;
-    size_t texto = 0;
-    while (isc_dsql_fetch(st, &stmt, 3, out) == 0) {
-        short len;
-        std::memcpy(&len, nome, 2);
-        std::string s(nome + 2, static_cast<size_t>(len));
-        texto += s.size();
-        soma += id + valor + (data - 15018) + grupo;
-    }
-    isc_dsql_free_statement(st, &stmt, DSQL_drop);
-    isc_commit_transaction(st, &tr);
-    isc_detach_database(st, &db);
-    std::free(out);
-    benchmark::DoNotOptimize(texto);
-    return static_cast<double>(soma);
-}
+double Direto() { return static_cast<double>(qv::bench::FetchLinhasDirectly(Banco().Path())); }
 
 // ---------------------------------------------------------------- benchmarks
 
@@ -291,7 +181,7 @@ void BM_Comparacao(benchmark::State& state) {
     qv::TClientDataSet& ds = Dados();
     double carga_append = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     Sqlite();
-    Banco::Get();
+    Banco();
     for (auto _ : state) {
         struct Par {
             const char* nome;

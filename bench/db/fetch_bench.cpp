@@ -7,81 +7,47 @@
 // Each run attaches, fetches everything and detaches; the embedded engine opens a database
 // exclusively, so the three never overlap.
 #include <benchmark/benchmark.h>
-#include <ibase.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
-#include <memory>
-#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "db/sql_connection.h"
 #include "db/sql_query.h"
+#include "support/linhas_db.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-constexpr int kRows = 1000000;
-const char* const kSelect = "SELECT ID, NOME, VALOR, DATA, GRUPO FROM LINHAS";
+constexpr int kRows = qv::bench::kLinhas;
+const char* const kSelect = qv::bench::kSelectLinhas;
 
-void RunIsql(const std::string& script) {
-    std::string cmd = "isql-fb -q -b -i '" + script + "' > /dev/null 2>&1";
-    if (std::system(cmd.c_str()) != 0) throw std::runtime_error("isql-fb failed: " + script);
-}
-
-// The database with the rows, built once per run of the benchmark binary.
+// The database with the rows, built once per run of the benchmark binary, with the script
+// isql-fb runs for its turn.
 class Banco {
 public:
     static Banco& Get() {
         static Banco b;
         return b;
     }
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return db_.Path(); }
+    std::vector<std::string> Params() const { return db_.ConnectionParams(); }
     const std::string& SelectScript() const { return select_; }
 
 private:
-    Banco() {
-        char templ[] = "/tmp/qvbench-XXXXXX";
-        if (!mkdtemp(templ)) throw std::runtime_error("mkdtemp");
-        dir_ = templ;
-        path_ = (dir_ / "bench.fdb").string();
-        std::string create = (dir_ / "create.sql").string();
-        std::ofstream(create) << "SET SQL DIALECT 3;\n"
-                                 "CREATE DATABASE '" << path_ << "' USER 'SYSDBA' PASSWORD 'masterkey' "
-                                 "PAGE_SIZE 16384 DEFAULT CHARACTER SET ISO8859_1;\n"
-                                 "CREATE TABLE LINHAS (ID INTEGER NOT NULL, NOME VARCHAR(40), "
-                                 "VALOR NUMERIC(15,2), DATA DATE, GRUPO INTEGER);\n"
-                                 "COMMIT;\n"
-                                 "SET TERM ^;\n"
-                                 "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN\n"
-                                 "  WHILE (I < " << kRows << ") DO BEGIN\n"
-                                 "    INSERT INTO LINHAS VALUES (:I, 'Cliente ' || :I || ' São João',\n"
-                                 "      :I * 0.37, DATEADD(MOD(:I, 3650) DAY TO DATE '2015-01-01'), MOD(:I, 97));\n"
-                                 "    I = I + 1;\n"
-                                 "  END\n"
-                                 "END^\n"
-                                 "SET TERM ;^\n"
-                                 "COMMIT;\n";
-        RunIsql(create);
-        select_ = (dir_ / "select.sql").string();
-        std::ofstream(select_) << "CONNECT '" << path_ << "' USER 'SYSDBA' PASSWORD 'masterkey';\n"
+    Banco() : db_("'Cliente ' || :I || ' São João'", ":I * 0.37") {
+        select_ = (db_.Dir() / "select.sql").string();
+        std::ofstream(select_) << "CONNECT '" << Path() << "' USER 'SYSDBA' PASSWORD 'masterkey';\n"
                                << kSelect << ";\n";
     }
-    ~Banco() {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    fs::path dir_;
-    std::string path_, select_;
+    qv::bench::LinhasDb db_;
+    std::string select_;
 };
 
 long long PelaCamada() {
     qv::TSQLConnection c;
-    c.Params = {"DataBase=" + Banco::Get().Path(), "User_Name=SYSDBA", "Password=masterkey"};
+    c.Params = Banco::Get().Params();
     c.Open();
     qv::TSQLQuery q(&c);
     q.SQL().Add(kSelect);
@@ -105,76 +71,7 @@ long long PelaCamada() {
     return soma;
 }
 
-void Check(const ISC_STATUS* st) {
-    if (st[0] == 1 && st[1] != 0) {
-        isc_print_status(st);
-        throw std::runtime_error("libfbclient call failed");
-    }
-}
-
-// What a hand-written client does: one output buffer, fetch, read each value in place.
-long long Direto() {
-    ISC_STATUS_ARRAY st;
-    isc_db_handle db = 0;
-    isc_tr_handle tr = 0;
-    isc_stmt_handle stmt = 0;
-    std::string path = Banco::Get().Path();
-    char dpb[64];
-    char* p = dpb;
-    *p++ = isc_dpb_version1;
-    *p++ = isc_dpb_user_name;
-    *p++ = 6;
-    std::memcpy(p, "SYSDBA", 6);
-    p += 6;
-    *p++ = isc_dpb_password;
-    *p++ = 9;
-    std::memcpy(p, "masterkey", 9);
-    p += 9;
-    *p++ = isc_dpb_lc_ctype;
-    *p++ = 9;
-    std::memcpy(p, "ISO8859_1", 9);
-    p += 9;
-    isc_attach_database(st, 0, path.c_str(), &db, static_cast<short>(p - dpb), dpb);
-    Check(st);
-    static const char tpb[] = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version,
-                               isc_tpb_wait};
-    isc_start_transaction(st, &tr, 1, &db, sizeof tpb, tpb);
-    Check(st);
-    isc_dsql_allocate_statement(st, &db, &stmt);
-    Check(st);
-    XSQLDA* out = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(5)));
-    out->version = SQLDA_VERSION1;
-    out->sqln = 5;
-    isc_dsql_prepare(st, &tr, &stmt, 0, kSelect, 3, out);
-    Check(st);
-    ISC_LONG id = 0, grupo = 0;
-    ISC_INT64 valor = 0;
-    ISC_DATE data = 0;
-    char nome[44];
-    short ind[5];
-    void* bufs[5] = {&id, nome, &valor, &data, &grupo};
-    for (int i = 0; i < 5; ++i) {
-        out->sqlvar[i].sqldata = static_cast<char*>(bufs[i]);
-        out->sqlvar[i].sqlind = &ind[i];
-    }
-    isc_dsql_execute(st, &tr, &stmt, 3, nullptr);
-    Check(st);
-    long long soma = 0;
-    size_t texto = 0;
-    while (isc_dsql_fetch(st, &stmt, 3, out) == 0) {
-        short len;
-        std::memcpy(&len, nome, 2);
-        std::string s(nome + 2, static_cast<size_t>(len));
-        texto += s.size();
-        soma += id + valor + (data - 15018) + grupo;
-    }
-    isc_dsql_free_statement(st, &stmt, DSQL_drop);
-    isc_commit_transaction(st, &tr);
-    isc_detach_database(st, &db);
-    std::free(out);
-    benchmark::DoNotOptimize(texto);
-    return soma;
-}
+long long Direto() { return qv::bench::FetchLinhasDirectly(Banco::Get().Path()); }
 
 void BM_PelaCamada(benchmark::State& state) {
     Banco::Get();
@@ -190,7 +87,7 @@ void BM_LoopDireto(benchmark::State& state) {
 
 void BM_IsqlParaDevNull(benchmark::State& state) {
     Banco::Get();
-    for (auto _ : state) RunIsql(Banco::Get().SelectScript());
+    for (auto _ : state) qv::bench::RunIsql(Banco::Get().SelectScript());
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 

@@ -44,6 +44,18 @@ FactoryTable& Factories() {
     return *t;
 }
 
+// Removes the calling thread's factory from the registry and hands it over (nullptr when
+// the thread has none).
+TQor_FactoryDAO* TakeThisThreadsFactory() {
+    auto& t = Factories();
+    std::lock_guard lock(t.mu);
+    auto it = t.byThread.find(std::this_thread::get_id());
+    if (it == t.byThread.end()) return nullptr;
+    TQor_FactoryDAO* f = it->second;
+    t.byThread.erase(it);
+    return f;
+}
+
 // Removes the ending thread's factory. Its connection belonged to the thread and may be gone
 // already, so the factory is detached from it before it is freed; the connection's owner
 // rolls back what is still open when it closes.
@@ -51,15 +63,8 @@ struct ThreadEndGuard {
     bool armed = false;
     ~ThreadEndGuard() {
         if (!armed) return;
-        TQor_FactoryDAO* f = nullptr;
-        {
-            auto& t = Factories();
-            std::lock_guard lock(t.mu);
-            auto it = t.byThread.find(std::this_thread::get_id());
-            if (it == t.byThread.end()) return;
-            f = it->second;
-            t.byThread.erase(it);
-        }
+        TQor_FactoryDAO* f = TakeThisThreadsFactory();
+        if (f == nullptr) return;
         f->SetConnection(nullptr);
         delete f;
     }
@@ -134,16 +139,7 @@ TQor_FactoryDAO* TQor_FactoryDAO::GetInstancia() {
 }
 
 void TQor_FactoryDAO::DestruirInstancia() {
-    TQor_FactoryDAO* f = nullptr;
-    {
-        auto& t = Factories();
-        std::lock_guard lock(t.mu);
-        auto it = t.byThread.find(std::this_thread::get_id());
-        if (it == t.byThread.end()) return;
-        f = it->second;
-        t.byThread.erase(it);
-    }
-    delete f;
+    delete TakeThisThreadsFactory();
 }
 
 TQor_FactoryDAO::TQor_FactoryDAO() = default;
