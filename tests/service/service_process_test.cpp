@@ -92,6 +92,30 @@ TEST_F(ServiceProcess, ConsoleSignalsStopTheService) {
     }
 }
 
+// A database that cannot be opened fails the pass with Firebird's own message; the service
+// stays up and tries again on the next pass.
+TEST_F(ServiceProcess, UnreachableDatabaseFailsEachPassAndTheServiceStaysUp) {
+    const std::string falha =
+        "| Erro | Ocorreu uma exceção desconhecida:\r\nEDatabaseError: I/O error during \"open\" "
+        "operation for file \"/nao/existe.fdb\"";
+    pid_t pid = Iniciar(Validos());
+    const auto fim = std::chrono::steady_clock::now() + 10s;
+    std::string log;
+    while (std::chrono::steady_clock::now() < fim) {
+        log = test::ReadFile(dir_.file("servico.log"));
+        const size_t primeira = log.find(falha);
+        if (primeira != std::string::npos && log.find(falha, primeira + 1) != std::string::npos)
+            break;
+        std::this_thread::sleep_for(20ms);
+    }
+    const size_t primeira = log.find(falha);
+    ASSERT_NE(primeira, std::string::npos) << log;
+    EXPECT_NE(log.find(falha, primeira + 1), std::string::npos) << log;
+    EXPECT_EQ(Aguardar(pid, 100ms), -1);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(Aguardar(pid), 0);
+}
+
 TEST_F(ServiceProcess, QuitSignalIsIgnored) {
     pid_t pid = Iniciar(Validos());
     ASSERT_TRUE(EsperarTexto("Iniciando a aplicação"));
