@@ -31,7 +31,7 @@ void AddDpb(std::string& dpb, char tag, const char* value) {
 
 }  // namespace
 
-LinhasDb::LinhasDb(const std::string& nome, const std::string& valor) {
+LinhasDb::LinhasDb(const std::string& nome, const std::string& valor, int linhas) {
     char templ[] = "/tmp/qvbench-XXXXXX";
     if (!mkdtemp(templ)) throw std::runtime_error("mkdtemp");
     dir_ = templ;
@@ -46,7 +46,7 @@ LinhasDb::LinhasDb(const std::string& nome, const std::string& valor) {
                              "COMMIT;\n"
                              "SET TERM ^;\n"
                              "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN\n"
-                             "  WHILE (I < " << kLinhas << ") DO BEGIN\n"
+                             "  WHILE (I < " << linhas << ") DO BEGIN\n"
                              "    INSERT INTO LINHAS VALUES (:I, " << nome << ",\n"
                              "      " << valor
                           << ", DATEADD(MOD(:I, 3650) DAY TO DATE '2015-01-01'), MOD(:I, 97));\n"

@@ -1,6 +1,6 @@
 #pragma once
-// The benchmark database shared by the fetch and dataset benchmarks: a temporary embedded
-// database with one table of a million rows,
+// The benchmark database shared by the benchmarks: a temporary embedded database with one
+// table of (by default) a million rows,
 //   LINHAS (ID INTEGER NOT NULL, NOME VARCHAR(40), VALOR NUMERIC(15,2), DATA DATE, GRUPO INTEGER)
 // built by isql-fb and removed with the object. The embedded engine opens a database for one
 // attachment at a time, so whatever reads it attaches, reads and detaches in turn.
@@ -16,7 +16,7 @@ constexpr const char* kSelectLinhas = "SELECT ID, NOME, VALOR, DATA, GRUPO FROM 
 class LinhasDb {
 public:
     // nome and valor: SQL expressions over the row number :I that fill NOME and VALOR.
-    LinhasDb(const std::string& nome, const std::string& valor);
+    LinhasDb(const std::string& nome, const std::string& valor, int linhas = kLinhas);
     ~LinhasDb();
     LinhasDb(const LinhasDb&) = delete;
     LinhasDb& operator=(const LinhasDb&) = delete;
