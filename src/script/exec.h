@@ -55,7 +55,7 @@ public:
     }
 
     std::function<void(const std::string&)> write;           // Write/WriteLn
-    std::function<void(int line)> onRunLine;
+    std::function<void(int line, int col)> onRunLine;
     std::function<void(ObjRef*)> releaseHostObject;          // host objects the script owns
     std::vector<std::exception_ptr> handling;                // exceptions in except blocks
 

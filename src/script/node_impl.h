@@ -490,7 +490,7 @@ struct VarBin : Expr {
 inline void Mark(Stmt* s, Exec& x) {
     x.line = s->line;
     x.col = s->col;
-    if (x.onRunLine) x.onRunLine(s->line);
+    if (x.onRunLine) x.onRunLine(s->line, s->col);
 }
 
 struct ExprStmt : Stmt {

@@ -87,7 +87,7 @@ void Script::AddObject(const std::string& name, ObjectHandle object, const std::
 }
 
 void Script::SetOutput(std::function<void(const std::string&)> write) { write_ = std::move(write); }
-void Script::SetOnRunLine(std::function<void(int)> onRunLine) { onRunLine_ = std::move(onRunLine); }
+void Script::SetOnRunLine(std::function<void(int, int)> onRunLine) { onRunLine_ = std::move(onRunLine); }
 void Script::SetObjectReleaser(std::function<void(ObjectHandle, const std::string&)> release) {
     release_ = std::move(release);
 }

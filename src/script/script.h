@@ -89,7 +89,7 @@ public:
 
     // Where Write/WriteLn go (default: standard output).
     void SetOutput(std::function<void(const std::string&)> write);
-    void SetOnRunLine(std::function<void(int line)> onRunLine);
+    void SetOnRunLine(std::function<void(int line, int col)> onRunLine);
     // Stops a run after this many loop iterations and calls (0: no limit), with a script error.
     void SetStepLimit(uint64_t steps) { stepLimit_ = steps; }
     // When set (before Compile), the values a host routine or method leaves in its var and out
@@ -112,7 +112,7 @@ private:
     uint64_t stepLimit_ = 0;
     bool copyBack_ = false;
     std::function<void(const std::string&)> write_;
-    std::function<void(int)> onRunLine_;
+    std::function<void(int, int)> onRunLine_;
     std::function<void(ObjectHandle, const std::string&)> release_;
 };
 

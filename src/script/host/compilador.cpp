@@ -1,6 +1,7 @@
 #include "script/host/compilador.h"
 
 #include <algorithm>
+#include <string>
 #include <unordered_set>
 
 namespace qv {
@@ -12,6 +13,11 @@ std::string Aparar(const std::string& s) {
     if (b == std::string::npos) return {};
     size_t e = s.find_last_not_of(" \t\r\n");
     return s.substr(b, e - b + 1);
+}
+
+// A position as the error messages write it: "line:column".
+std::string Posicao(int linha, int coluna) {
+    return std::to_string(linha) + ":" + std::to_string(coluna);
 }
 
 }  // namespace
@@ -53,7 +59,7 @@ void TQor_Compilador_Container::SetEventoOnRunLine(TEventoOnRunLine valor) {
         if (FEventoOnRunLine) {
             auto ev = FEventoOnRunLine;
             script::Script* s = FInstanciaScript;
-            s->SetOnRunLine([ev, s](int linha) { ev(s, "", std::to_string(linha)); });
+            s->SetOnRunLine([ev, s](int linha, int coluna) { ev(s, "", Posicao(linha, coluna)); });
         } else {
             FInstanciaScript->SetOnRunLine({});
         }
@@ -233,6 +239,10 @@ TQor_Compilador_Executor::~TQor_Compilador_Executor() {
     // never started) is freed here
     for (script::ObjectHandle h : std::vector<script::ObjectHandle>(FObjetosDoScript.begin(), FObjetosDoScript.end()))
         LiberarObjeto(h);
+    // The interpreter instance goes with this executor; a container that outlives it must not
+    // reach it through its instance (the line event setter would write into freed memory).
+    if (FCompilador_Container && FCompilador_Container->InstanciaScript() == FScript.get())
+        FCompilador_Container->SetInstanciaScript(nullptr);
 }
 
 namespace {
@@ -312,7 +322,7 @@ void TQor_Compilador_Executor::Preparar() {
         if (c.EventoOnRunLine()) {
             auto ev = c.EventoOnRunLine();
             script::Script* inst = &s;
-            s.SetOnRunLine([ev, inst](int linha) { ev(inst, "", std::to_string(linha)); });
+            s.SetOnRunLine([ev, inst](int linha, int coluna) { ev(inst, "", Posicao(linha, coluna)); });
         } else {
             s.SetOnRunLine({});
         }

@@ -575,6 +575,29 @@ TEST(Container, NameAndFilterFormAddsByDeclaringClassAndRenames) {
     EXPECT_EQ(c.ListaMetodos().size(), todos + 1);
 }
 
+// The line event sees every statement as it runs, with the position the error messages use.
+TEST(Container, LineEventFollowsTheStatementsThatRun) {
+    TContainerTeste c;
+    std::vector<std::string> posicoes;
+    c.SetEventoOnRunLine([&](script::Script* instancia, const std::string& unidade,
+                             const std::string& posicao) {
+        EXPECT_NE(instancia, nullptr);
+        EXPECT_EQ(unidade, "");
+        posicoes.push_back(posicao);
+    });
+    c.SetCodigo_Fonte("var i: Integer;\nbegin\n  i := 0;\n  while i < 2 do\n    i := i + 1;\nend.");
+    TQor_Compilador_Executor().Executar(&c);
+    ASSERT_TRUE(c.CompiladorOutput()->ExecucaoSucesso()) << c.CompiladorOutput()->MensagemExcecao();
+    EXPECT_EQ(posicoes, (std::vector<std::string>{"3:3", "4:3", "5:5", "5:5"}));
+    // The instance went with its executor: the container no longer reaches it.
+    EXPECT_EQ(c.InstanciaScript(), nullptr);
+
+    posicoes.clear();
+    c.SetEventoOnRunLine({});
+    TQor_Compilador_Executor().Executar(&c);
+    EXPECT_TRUE(posicoes.empty());
+}
+
 TEST(Container, VariablesAreDeclaredAndReadBackAfterTheRun) {
     TContainerTeste c;
     script::Value lido;
