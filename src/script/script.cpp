@@ -8,6 +8,7 @@
 #include "script/compiler.h"
 #include "script/exec.h"
 #include "script/nodes.h"
+#include "script/thread_output.h"
 #include "script/unit.h"
 
 namespace qv::script {
@@ -300,10 +301,7 @@ void Script::Execute() {
     if (!program_ && !Compile()) throw ScriptError(nullptr, errorMsg_ + " (" + errorPos_ + ")", "ECompileError", nullptr);
     Program& prog = *program_;
     Exec x;
-    x.write = write_ ? write_ : [](const std::string& s) {
-        std::fwrite(s.data(), 1, s.size(), stdout);
-        std::fflush(stdout);
-    };
+    x.write = write_ ? write_ : [](const std::string& s) { TThreadOutput::Write(s); };
     x.onRunLine = onRunLine_;
     if (release_) {
         auto rel = release_;

@@ -87,7 +87,7 @@ public:
     // Value of a variable declared with AddVariable (after the run: its last value).
     Value Variable(const std::string& name) const;
 
-    // Where Write/WriteLn go (default: standard output).
+    // Where Write/WriteLn go (default: the thread's output, see thread_output.h).
     void SetOutput(std::function<void(const std::string&)> write);
     void SetOnRunLine(std::function<void(int line, int col)> onRunLine);
     // Stops a run after this many loop iterations and calls (0: no limit), with a script error.

@@ -6,6 +6,7 @@
 
 #include "routines/mensagem.h"
 #include "script/host/programa_autonomo.h"
+#include "script/thread_output.h"
 #include "service/db_connection.h"
 #include "service/exceptions.h"
 #include "service/log.h"
@@ -19,15 +20,20 @@ TExecutorThread::TExecutorThread(TTaskTime& ATaskTime, TLog* ALog)
 }
 
 void TExecutorThread::Execute() {
+    // The routines' messages and the script's Write/WriteLn lines become Info records of
+    // this thread.
     std::optional<TQor_SaidaMensagem> mensagens;
+    std::optional<script::TThreadOutput> escrita;
     if (FLog) {
-        mensagens.emplace([this](std::string_view texto) {
+        auto registrar = [this](std::string_view texto) {
             try {
                 FLog->Escrever(*this, TTipoLog::Info, texto);
             } catch (const Exception&) {
                 // The record reached standard output; a full disk must not fail the script.
             }
-        });
+        };
+        mensagens.emplace(registrar);
+        escrita.emplace(registrar);
     }
 
     // Declared in the reverse of the order they are released in: container, utilities,

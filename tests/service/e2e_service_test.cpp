@@ -185,10 +185,16 @@ protected:
         "CREATE TABLE E2E_MOVIMENTO (ID INTEGER NOT NULL, ORIGEM VARCHAR(20), VALOR INTEGER);\n";
 };
 
+std::vector<std::string> Resumos(const std::vector<Registro>& r) {
+    std::vector<std::string> s;
+    for (const Registro& x : r) s.push_back(Resumo(x));
+    return s;
+}
+
 // A periodic program runs right after the first reload: it groups and sums sales with the
 // dataset routines, inserts one row per product in a transaction of its own, commits, writes its
-// progress on standard output, and gets its next execution from the end of the run; the memory file
-// keeps it from a second run in the same minute.
+// progress to the log as records of its thread, and gets its next execution from the end of the
+// run; the memory file keeps it from a second run in the same minute.
 TEST_F(E2EService, PeriodicProgramCommitsItsRowsAndIsRescheduled) {
     // A run that ends in the next minute would be due again at once; start early in a minute.
     const std::time_t agora = std::time(nullptr);
@@ -244,7 +250,7 @@ end.)",
     std::this_thread::sleep_for(300ms);  // a few more passes: no second run in this minute
     const std::vector<Registro> r = Parar();
 
-    ASSERT_EQ(r.size(), 6u) << test::ReadFile(Log());
+    ASSERT_EQ(r.size(), 10u) << test::ReadFile(Log());
     EXPECT_EQ(Resumo(r[0]), Inicio());
     EXPECT_EQ(Resumo(r[1]), "TScheduleThread | Info | Conectado no servidor e carregado 1 PA");
     EXPECT_EQ(Resumo(r[2]),
@@ -252,17 +258,21 @@ end.)",
               "* * * 0 0, Próx exec: " +
                   ProximaNoMinutoDe(r[2]));
     EXPECT_EQ(Resumo(r[3]), "TScheduleThread | Info | Iniciado PA: 010 - Movimento diário");
-    EXPECT_EQ(Resumo(r[4]),
+    const std::vector<std::string> progresso{"TExecutorThread | Info | Produto A gravado",
+                                             "TExecutorThread | Info | Produto B gravado",
+                                             "TExecutorThread | Info | Produto C gravado",
+                                             "TExecutorThread | Info | Transação confirmada"};
+    EXPECT_EQ(Resumos({r.begin() + 4, r.begin() + 8}), progresso);
+    EXPECT_EQ(Resumo(r[8]),
               "TExecutorThread | Info | Finalizado PA: 010 - Movimento diário, "
               "Próx exec: " +
-                  ProximaNoMinutoDe(r[4]));
-    EXPECT_NE(r[4].thread, r[3].thread);
-    EXPECT_EQ(Resumo(r[5]), "TScheduleThread | Info | Aplicação finalizada");
+                  ProximaNoMinutoDe(r[8]));
+    EXPECT_NE(r[8].thread, r[3].thread);
+    for (int i = 4; i < 8; ++i) EXPECT_EQ(r[i].thread, r[8].thread) << i;
+    EXPECT_EQ(Resumo(r[9]), "TScheduleThread | Info | Aplicação finalizada");
     EXPECT_EQ(test::ReadFile(dir_.file("quorvaneservice.mem")).rfind("10=", 0), 0u);
-    EXPECT_NE(Saida().find("Produto A gravado\nProduto B gravado\nProduto C gravado\n"
-                           "Transação confirmada\n"),
-              std::string::npos)
-        << Saida();
+    // Standard output carries the same records.
+    EXPECT_NE(Saida().find("| Info | Transação confirmada\n"), std::string::npos) << Saida();
     EXPECT_EQ(Movimento(), "1:A × 2:17\n2:B × 1:5\n3:C × 1:3\n");
 }
 
@@ -279,12 +289,6 @@ std::vector<Registro> Execucao(const std::vector<Registro>& r, const std::string
     for (const Registro& x : r)
         if (x.classe == "TExecutorThread" && x.thread == executor) saida.push_back(x);
     return saida;
-}
-
-std::vector<std::string> Resumos(const std::vector<Registro>& r) {
-    std::vector<std::string> s;
-    for (const Registro& x : r) s.push_back(Resumo(x));
-    return s;
 }
 
 // Each failure is logged at level Erro by the executor thread that ran the program, followed
@@ -332,6 +336,7 @@ end.)",
     EXPECT_EQ(Resumos(Execucao(r, "030 - Falha")),
               (std::vector<std::string>{
                   "TScheduleThread | Info | Iniciado PA: 030 - Falha",
+                  "TExecutorThread | Info | antes da falha",
                   "TExecutorThread | Erro | Ocorreu uma exceção na execução de um PA!\r\n"
                   "PA: 030 - Falha\r\n"
                   "Erro: Erro desconhecido.\r\n\r\n"
@@ -358,8 +363,7 @@ end.)",
     EXPECT_NE(mensagem[1].mensagem.find("Backup concluído"), std::string::npos);
     EXPECT_EQ(Resumo(mensagem.back()), "TExecutorThread | Info | Finalizado PA: 050 - Mensagem");
 
-    EXPECT_EQ(Saida().find("nunca"), std::string::npos);
-    EXPECT_NE(Saida().find("antes da falha\n"), std::string::npos);
+    EXPECT_EQ(log.find("nunca"), std::string::npos);
     EXPECT_EQ(Resumo(r.back()), "TScheduleThread | Info | Aplicação finalizada");
 }
 
@@ -432,13 +436,13 @@ end.)",
         "TScheduleThread | Info | PA 2: 070 - Grava",
         "TScheduleThread | Info | Iniciado PA: 060 - Desfaz",
         "TScheduleThread | Info | Iniciado PA: 070 - Grava",
+        "TExecutorThread | Info | grava: vê 1 linha(s)",
         "TExecutorThread | Info | Finalizado PA: 070 - Grava",
         "TScheduleThread | Info | Aguardando o seguinte PA finalizar sua execução: 060 - Desfaz",
+        "TExecutorThread | Info | desfaz: fim",
         "TExecutorThread | Info | Finalizado PA: 060 - Desfaz",
         "TScheduleThread | Info | Aplicação finalizada"};
     EXPECT_EQ(Resumos(r), esperado) << test::ReadFile(Log());
-    EXPECT_NE(Saida().find("grava: vê 1 linha(s)\n"), std::string::npos) << Saida();
-    EXPECT_NE(Saida().find("desfaz: fim\n"), std::string::npos);
     EXPECT_EQ(Movimento(), "2:grava:\n");
 }
 
