@@ -56,13 +56,6 @@ K FloatKind(Expr* e) {
     return K::N;
 }
 
-inline int64_t Narrow(int64_t v, int bits, bool isUnsigned) {
-    uint64_t mask = (uint64_t{1} << bits) - 1;
-    uint64_t u = static_cast<uint64_t>(v) & mask;
-    if (!isUnsigned && (u >> (bits - 1))) u |= ~mask;
-    return static_cast<int64_t>(u);
-}
-
 // local := node, with the node's evaluation called directly (it is of a known final type).
 template <class Node>
 struct StoreLocalInt final : Stmt {
@@ -72,7 +65,7 @@ struct StoreLocalInt final : Stmt {
     Flow Run(Frame& f) override {
         Mark(this, *f.x);
         int64_t v = static_cast<Node*>(value.get())->Node::EvalInt(f);
-        f.v[slot].i() = bits < 64 ? Narrow(v, bits, isUnsigned) : v;
+        f.v[slot].i() = bits < 64 ? NarrowInt(v, bits, isUnsigned) : v;
         return Flow::Normal;
     }
 };
@@ -109,25 +102,15 @@ StmtP FloatStore(ExprP& self, int slot, int bits) {
 template <class C>
 struct IfOn final : IfStmt {
     Flow Run(Frame& f) override {
-        Mark(this, *f.x);
-        if (static_cast<C*>(cond.get())->C::EvalBool(f)) return then ? then->Run(f) : Flow::Normal;
-        return els ? els->Run(f) : Flow::Normal;
+        C* c = static_cast<C*>(cond.get());
+        return RunTested(f, [&] { return c->C::EvalBool(f); });
     }
 };
 template <class C>
 struct WhileOn final : WhileStmt {
     Flow Run(Frame& f) override {
-        Mark(this, *f.x);
-        Exec& x = *f.x;
         C* c = static_cast<C*>(cond.get());
-        while (c->C::EvalBool(f)) {
-            if (x.steps >= 0) x.Step();
-            if (!body) continue;
-            Flow fl = body->Run(f);
-            if (fl == Flow::Break) break;
-            if (fl == Flow::Exit) return fl;
-        }
-        return Flow::Normal;
+        return RunTested(f, [&] { return c->C::EvalBool(f); });
     }
 };
 template <class C>
@@ -325,7 +308,7 @@ struct CopyLocalIntStmt final : Stmt {
     Flow Run(Frame& f) override {
         Mark(this, *f.x);
         int64_t v = f.v[from].i();
-        f.v[to].i() = bits < 64 ? Narrow(v, bits, isUnsigned) : v;
+        f.v[to].i() = bits < 64 ? NarrowInt(v, bits, isUnsigned) : v;
         return Flow::Normal;
     }
 };
@@ -347,7 +330,7 @@ struct StepLocalIntStmt final : Stmt {
     Flow Run(Frame& f) override {
         Mark(this, *f.x);
         int64_t v = IntOp<Op::Add>(f.v[slot].i(), k);
-        f.v[slot].i() = bits < 64 ? Narrow(v, bits, isUnsigned) : v;
+        f.v[slot].i() = bits < 64 ? NarrowInt(v, bits, isUnsigned) : v;
         return Flow::Normal;
     }
 };

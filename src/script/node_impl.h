@@ -487,6 +487,15 @@ struct VarBin : Expr {
 
 // ---- statements ----------------------------------------------------------------------------
 
+// An integer stored into a type of fewer bits (bits < 64) keeps its low bits, read back with
+// the type's sign.
+inline int64_t NarrowInt(int64_t v, int bits, bool isUnsigned) {
+    uint64_t mask = (uint64_t{1} << bits) - 1;
+    uint64_t u = static_cast<uint64_t>(v) & mask;
+    if (!isUnsigned && (u >> (bits - 1))) u |= ~mask;
+    return static_cast<int64_t>(u);
+}
+
 inline void Mark(Stmt* s, Exec& x) {
     x.line = s->line;
     x.col = s->col;
@@ -514,13 +523,7 @@ struct AssignIntStmt : Stmt {
     Flow Run(Frame& f) override {
         Mark(this, *f.x);
         int64_t v = value->EvalInt(f);
-        if (bits < 64) {
-            uint64_t mask = (uint64_t{1} << bits) - 1;
-            uint64_t u = static_cast<uint64_t>(v) & mask;
-            if (!isUnsigned && (u >> (bits - 1))) u |= ~mask;
-            v = static_cast<int64_t>(u);
-        }
-        target->Ref(f)->i() = v;
+        target->Ref(f)->i() = bits < 64 ? NarrowInt(v, bits, isUnsigned) : v;
         return Flow::Normal;
     }
 };
@@ -533,12 +536,7 @@ struct AssignLocalIntStmt : Stmt {
     Flow Run(Frame& f) override {
         Mark(this, *f.x);
         int64_t v = value->EvalInt(f);
-        if constexpr (narrow) {
-            uint64_t mask = (uint64_t{1} << bits) - 1;
-            uint64_t u = static_cast<uint64_t>(v) & mask;
-            if (!isUnsigned && (u >> (bits - 1))) u |= ~mask;
-            v = static_cast<int64_t>(u);
-        }
+        if constexpr (narrow) v = NarrowInt(v, bits, isUnsigned);
         f.v[slot].i() = v;
         return Flow::Normal;
     }
@@ -592,12 +590,18 @@ struct BlockStmt : Stmt {
     }
 };
 
+// The if and while statements run their test through RunTested, so that a statement rebuilt
+// around a test of a known node type can call the test's own evaluation directly.
 struct IfStmt : Stmt {
     ExprP cond;
     StmtP then, els;
     Flow Run(Frame& f) override {
+        return RunTested(f, [&] { return cond->EvalBool(f); });
+    }
+    template <class Test>
+    Flow RunTested(Frame& f, Test test) {
         Mark(this, *f.x);
-        if (cond->EvalBool(f)) return then ? then->Run(f) : Flow::Normal;
+        if (test()) return then ? then->Run(f) : Flow::Normal;
         return els ? els->Run(f) : Flow::Normal;
     }
 };
@@ -606,9 +610,13 @@ struct WhileStmt : Stmt {
     ExprP cond;
     StmtP body;
     Flow Run(Frame& f) override {
+        return RunTested(f, [&] { return cond->EvalBool(f); });
+    }
+    template <class Test>
+    Flow RunTested(Frame& f, Test test) {
         Mark(this, *f.x);
         Exec& x = *f.x;
-        while (cond->EvalBool(f)) {
+        while (test()) {
             if (x.steps >= 0) x.Step();
             if (!body) continue;
             Flow fl = body->Run(f);
