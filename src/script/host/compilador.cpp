@@ -15,9 +15,16 @@ std::string Aparar(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-// A position as the error messages write it: "line:column".
-std::string Posicao(int linha, int coluna) {
-    return std::to_string(linha) + ":" + std::to_string(coluna);
+// Hands the container's line event to an interpreter instance (none clears it), with the
+// position written as the error messages write it: "line:column".
+void LigarEventoOnRunLine(script::Script& s, const TEventoOnRunLine& evento) {
+    if (!evento) {
+        s.SetOnRunLine({});
+        return;
+    }
+    s.SetOnRunLine([evento, inst = &s](int linha, int coluna) {
+        evento(inst, "", std::to_string(linha) + ":" + std::to_string(coluna));
+    });
 }
 
 }  // namespace
@@ -55,15 +62,7 @@ TQor_Compilador_Container::~TQor_Compilador_Container() {
 
 void TQor_Compilador_Container::SetEventoOnRunLine(TEventoOnRunLine valor) {
     FEventoOnRunLine = std::move(valor);
-    if (FInstanciaScript) {
-        if (FEventoOnRunLine) {
-            auto ev = FEventoOnRunLine;
-            script::Script* s = FInstanciaScript;
-            s->SetOnRunLine([ev, s](int linha, int coluna) { ev(s, "", Posicao(linha, coluna)); });
-        } else {
-            FInstanciaScript->SetOnRunLine({});
-        }
-    }
+    if (FInstanciaScript) LigarEventoOnRunLine(*FInstanciaScript, FEventoOnRunLine);
 }
 
 TQor_Classe* TQor_Compilador_Container::ProcurarClasse(const TClasseInfo* Classe) {
@@ -319,13 +318,7 @@ void TQor_Compilador_Executor::Preparar() {
         s.Clear();
         s.SetCopyBackVarParams(true);  // var and out parameters reach the script's variables
         s.AddLine(c.Codigo_Fonte());
-        if (c.EventoOnRunLine()) {
-            auto ev = c.EventoOnRunLine();
-            script::Script* inst = &s;
-            s.SetOnRunLine([ev, inst](int linha, int coluna) { ev(inst, "", Posicao(linha, coluna)); });
-        } else {
-            s.SetOnRunLine({});
-        }
+        LigarEventoOnRunLine(s, c.EventoOnRunLine());
         s.SetObjectReleaser([this](script::ObjectHandle h, const std::string&) { LiberarObjeto(h); });
         c.SetInstanciaScript(&s);
         c.CompiladorCompilacao()->SetCompilacaoSucesso(true);

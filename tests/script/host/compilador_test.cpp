@@ -281,7 +281,8 @@ TEST_F(ProgramaAutonomoTest, ObjectsRoundTripAsHandlesAndOutParametersReachTheSc
     EXPECT_EQ(gGuardados[3].AsInt(), 4);
     EXPECT_EQ(gGuardados[4].AsInt(), -1);
     EXPECT_EQ(gGuardados[5].AsInt(), 3);
-    EXPECT_EQ(gGuardados[6].AsString(), "a\r\nb\r\nc\r\n");    // the run's handles are forgotten with it: a long-running service keeps no entry per object
+    EXPECT_EQ(gGuardados[6].AsString(), "a\r\nb\r\nc\r\n");
+    // the run's handles are forgotten with it: a long-running service keeps no entry per object
     EXPECT_EQ(TTabelaHandles::Quantidade(), handlesAntes);
 }
 
