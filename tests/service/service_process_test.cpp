@@ -42,10 +42,17 @@ protected:
         return -1;
     }
 
-    bool EsperarTexto(const std::string& texto, std::chrono::milliseconds limite = 10s) {
+    // Waits until standard output holds texto `vezes` times.
+    bool EsperarTexto(const std::string& texto, std::chrono::milliseconds limite = 10s,
+                      int vezes = 1) {
         const auto fim = std::chrono::steady_clock::now() + limite;
         while (std::chrono::steady_clock::now() < fim) {
-            if (test::ReadFile(saida_).find(texto) != std::string::npos) return true;
+            const std::string saida = test::ReadFile(saida_);
+            int achados = 0;
+            for (size_t p = saida.find(texto); p != std::string::npos && achados < vezes;
+                 p = saida.find(texto, p + 1))
+                ++achados;
+            if (achados == vezes) return true;
             std::this_thread::sleep_for(20ms);
         }
         return false;
@@ -99,21 +106,16 @@ TEST_F(ServiceProcess, UnreachableDatabaseFailsEachPassAndTheServiceStaysUp) {
         "| Erro | Ocorreu uma exceção desconhecida:\r\nEDatabaseError: I/O error during \"open\" "
         "operation for file \"/nao/existe.fdb\"";
     pid_t pid = Iniciar(Validos());
-    const auto fim = std::chrono::steady_clock::now() + 10s;
-    std::string log;
-    while (std::chrono::steady_clock::now() < fim) {
-        log = test::ReadFile(dir_.file("servico.log"));
-        const size_t primeira = log.find(falha);
-        if (primeira != std::string::npos && log.find(falha, primeira + 1) != std::string::npos)
-            break;
-        std::this_thread::sleep_for(20ms);
-    }
-    const size_t primeira = log.find(falha);
-    ASSERT_NE(primeira, std::string::npos) << log;
-    EXPECT_NE(log.find(falha, primeira + 1), std::string::npos) << log;
+    ASSERT_TRUE(EsperarTexto(falha, 10s, 2)) << test::ReadFile(saida_);
     EXPECT_EQ(Aguardar(pid, 100ms), -1);
     kill(pid, SIGTERM);
     EXPECT_EQ(Aguardar(pid), 0);
+    // The log file holds the same records (read once the process is gone: each record reaches
+    // the console before the file).
+    const std::string log = test::ReadFile(dir_.file("servico.log"));
+    const size_t primeira = log.find(falha);
+    ASSERT_NE(primeira, std::string::npos) << log;
+    EXPECT_NE(log.find(falha, primeira + 1), std::string::npos) << log;
 }
 
 TEST_F(ServiceProcess, QuitSignalIsIgnored) {
