@@ -4,10 +4,10 @@
 // a string list, an exception raised and handled, a transaction rolled back) many times in a
 // row and compares the resident memory after a warm-up with the memory at the end.
 //
-// The Firebird client itself keeps a little memory (about 230 bytes here) for every thread
-// that ever attached to a database, and each run is a new thread; BM_AnexarEmThreadsNovas
-// measures that with bare libfbclient calls in new threads. Target: the program runs grow
-// by no more than that (within 128 bytes per run), i.e. nothing of ours accumulates.
+// The Firebird client itself keeps a little memory (about 240 bytes here) for every thread
+// that ever attached to a database, and each run is a new thread; the same measure over bare
+// attachments in new threads (counters cliente_*) shows it. Target: the program runs grow by
+// no more than that (within 128 bytes per run), i.e. nothing of ours accumulates.
 #include <benchmark/benchmark.h>
 #include <ibase.h>
 
@@ -15,10 +15,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -96,31 +96,20 @@ std::exception_ptr Rodar(qv::TTaskTime& task) {
     return erro;
 }
 
-std::string Mensagem(const std::exception_ptr& erro) {
-    try {
-        std::rethrow_exception(erro);
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-}
-
-// Resident memory before and after kExecucoes calls of rodada (after a warm-up), in bytes
-// per call; an error of a call ends the measure with its message.
+// Resident memory before and after kExecucoes calls of rodada (after a warm-up), and the
+// time per call. The first error of a call is thrown.
 struct Crescimento {
     long inicio_kb = 0, fim_kb = 0;
     double ms_por_execucao = 0;
     double bytes_por_execucao() const { return (fim_kb - inicio_kb) * 1024.0 / kExecucoes; }
 };
 
-bool Medir(benchmark::State& state, const std::function<std::exception_ptr()>& rodada,
-           Crescimento& c) {
+Crescimento Medir(const std::function<std::exception_ptr()>& rodada) {
+    Crescimento c;
     for (int i = 0; i < kAquecimento + kExecucoes; ++i) {
         if (i == kAquecimento) c.inicio_kb = RssKb();
         const auto t0 = std::chrono::steady_clock::now();
-        if (auto erro = rodada()) {
-            state.SkipWithError(Mensagem(erro).c_str());
-            return false;
-        }
+        if (auto erro = rodada()) std::rethrow_exception(erro);
         if (i >= kAquecimento)
             c.ms_por_execucao +=
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
@@ -128,11 +117,14 @@ bool Medir(benchmark::State& state, const std::function<std::exception_ptr()>& r
                 kExecucoes;
     }
     c.fim_kb = RssKb();
-    state.counters["rss_inicio_kb"] = static_cast<double>(c.inicio_kb);
-    state.counters["rss_fim_kb"] = static_cast<double>(c.fim_kb);
-    state.counters["bytes_por_execucao"] = c.bytes_por_execucao();
-    state.counters["ms_por_execucao"] = c.ms_por_execucao;
-    return true;
+    return c;
+}
+
+void Relatar(benchmark::State& state, const std::string& prefixo, const Crescimento& c) {
+    state.counters[prefixo + "rss_inicio_kb"] = static_cast<double>(c.inicio_kb);
+    state.counters[prefixo + "rss_fim_kb"] = static_cast<double>(c.fim_kb);
+    state.counters[prefixo + "bytes_por_execucao"] = c.bytes_por_execucao();
+    state.counters[prefixo + "ms_por_execucao"] = c.ms_por_execucao;
 }
 
 const qv::bench::LinhasDb& Banco() {
@@ -144,30 +136,16 @@ const qv::bench::LinhasDb& Banco() {
 std::exception_ptr AnexarEmThreadNova() {
     std::exception_ptr erro;
     std::thread t([&] {
-        ISC_STATUS_ARRAY st;
-        isc_db_handle db = 0;
-        const std::string dpb = std::string(1, isc_dpb_version1) + char(isc_dpb_user_name) +
-                                char(6) + "SYSDBA" + char(isc_dpb_password) + char(9) +
-                                "masterkey";
-        isc_attach_database(st, 0, Banco().Path().c_str(), &db, static_cast<short>(dpb.size()),
-                            dpb.data());
-        if (db == 0) {
-            erro = std::make_exception_ptr(std::runtime_error("isc_attach_database failed"));
-            return;
+        try {
+            isc_db_handle db = qv::bench::AttachDirectly(Banco().Path());
+            ISC_STATUS_ARRAY st;
+            isc_detach_database(st, &db);
+        } catch (...) {
+            erro = std::current_exception();
         }
-        isc_detach_database(st, &db);
     });
     t.join();
     return erro;
-}
-
-Crescimento& DoClienteFirebird() {
-    static Crescimento c;
-    return c;
-}
-
-void BM_AnexarEmThreadsNovas(benchmark::State& state) {
-    for (auto _ : state) Medir(state, AnexarEmThreadNova, DoClienteFirebird());
 }
 
 void BM_ExecucoesRepetidas(benchmark::State& state) {
@@ -178,16 +156,20 @@ void BM_ExecucoesRepetidas(benchmark::State& state) {
         std::make_shared<qv::TArquivoMemoria>((Banco().Dir() / "quorvaneservice.mem").string()));
     task.Dto().SetCodigo_Fonte(kPrograma);
     for (auto _ : state) {
-        Crescimento nosso;
-        if (!Medir(state, [&] { return Rodar(task); }, nosso)) return;
-        const double limite = DoClienteFirebird().bytes_por_execucao() + kFolgaBytesPorExecucao;
-        if (nosso.bytes_por_execucao() > limite)
-            state.SkipWithError("a memória residente cresce com o número de execuções");
+        try {
+            const Crescimento cliente = Medir(AnexarEmThreadNova);
+            const Crescimento nosso = Medir([&] { return Rodar(task); });
+            Relatar(state, "cliente_", cliente);
+            Relatar(state, "", nosso);
+            if (nosso.bytes_por_execucao() > cliente.bytes_por_execucao() + kFolgaBytesPorExecucao)
+                state.SkipWithError("a memória residente cresce com o número de execuções");
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+        }
     }
 }
 
 }  // namespace
 
-BENCHMARK(BM_AnexarEmThreadsNovas)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_ExecucoesRepetidas)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK_MAIN();

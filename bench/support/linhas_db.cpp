@@ -73,17 +73,23 @@ void RunIsql(const std::string& script) {
     if (std::system(cmd.c_str()) != 0) throw std::runtime_error("isql-fb failed: " + script);
 }
 
-long long FetchLinhasDirectly(const std::string& path) {
+unsigned int AttachDirectly(const std::string& path) {
     ISC_STATUS_ARRAY st;
     isc_db_handle db = 0;
-    isc_tr_handle tr = 0;
-    isc_stmt_handle stmt = 0;
     std::string dpb(1, static_cast<char>(isc_dpb_version1));
     AddDpb(dpb, isc_dpb_user_name, kUser);
     AddDpb(dpb, isc_dpb_password, kPassword);
     AddDpb(dpb, isc_dpb_lc_ctype, "ISO8859_1");
     isc_attach_database(st, 0, path.c_str(), &db, static_cast<short>(dpb.size()), dpb.data());
     Check(st);
+    return db;
+}
+
+long long FetchLinhasDirectly(const std::string& path) {
+    ISC_STATUS_ARRAY st;
+    isc_db_handle db = AttachDirectly(path);
+    isc_tr_handle tr = 0;
+    isc_stmt_handle stmt = 0;
     static const char tpb[] = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version,
                                isc_tpb_wait};
     isc_start_transaction(st, &tr, 1, &db, sizeof tpb, tpb);

@@ -34,6 +34,10 @@ private:
 // Runs an isql-fb script; throws when isql fails.
 void RunIsql(const std::string& script);
 
+// Attaches to path with bare client calls (SYSDBA, ISO 8859-1), as a hand-written client
+// does; throws when it fails. Detach with isc_detach_database.
+unsigned int AttachDirectly(const std::string& path);
+
 // What a hand-written client does with kSelectLinhas: one output buffer, fetch, read each
 // value in place. Returns a sum over the values so the work cannot be skipped.
 long long FetchLinhasDirectly(const std::string& path);
