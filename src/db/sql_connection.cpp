@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include <ibase.h>
+
 #include "db/fb_status.h"
 #include "db/sql_query.h"
 #include "platform/encoding.h"
@@ -165,6 +167,10 @@ long long TSQLConnection::ExecuteDirect(const std::string& sql) {
     TSQLQuery q(this);
     q.SQL().SetText(sql);
     return q.ExecSQL();
+}
+
+void ShutdownDatabaseClient() {
+    fb_shutdown(0, fb_shutrsn_app_stopped);
 }
 
 }  // namespace qv

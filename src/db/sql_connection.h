@@ -94,4 +94,9 @@ private:
     std::set<TSQLQuery*> queries_;
 };
 
+// Ends the client library's work for the process: the embedded engine closes its databases
+// and stops its own threads. For the end of a process, once every connection is closed;
+// no connection can be opened afterwards.
+void ShutdownDatabaseClient();
+
 }  // namespace qv

@@ -133,6 +133,7 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     const int rc = Run(argc, argv);
+    qv::ShutdownDatabaseClient();
     qv::CheckLeaksBeforeExit();
     return rc;
 }

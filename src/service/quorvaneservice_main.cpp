@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "db/sql_connection.h"
 #include "platform/exception.h"
 #include "platform/leak_check.h"
 #include "platform/process_args.h"
@@ -113,6 +114,7 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     const int rc = Run(argc, argv);
+    qv::ShutdownDatabaseClient();
     qv::CheckLeaksBeforeExit();
     return rc;
 }

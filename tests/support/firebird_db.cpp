@@ -11,6 +11,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "db/sql_connection.h"
 #include "platform/leak_check.h"
 
 namespace qv::test {
@@ -55,11 +56,15 @@ private:
     std::string path_;
 };
 
-// The leak check runs when the last test has run: every connection is closed and the
-// embedded engine's threads are idle, not ending as they are during the exit handlers.
+// The leak check runs when the last test has run and every connection is closed, after the
+// embedded engine has been shut down: none of its threads is then running or ending while
+// the checker stops the process to scan it.
 class LeakCheckAfterTheTests : public ::testing::Environment {
 public:
-    void TearDown() override { CheckLeaksBeforeExit(); }
+    void TearDown() override {
+        ShutdownDatabaseClient();
+        CheckLeaksBeforeExit();
+    }
 };
 
 [[maybe_unused]] const ::testing::Environment* const kLeakCheckAfterTheTests =
