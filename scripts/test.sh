@@ -11,7 +11,13 @@ scripts/setup.sh build
 
 if [ "${QV_SKIP_SANITIZE:-0}" != 1 ]; then
   scripts/setup.sh build-asan -DQV_SANITIZE=address,undefined -DQV_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
-  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  # intercept_tls_get_addr=0: the leak checker's tracking of dynamically allocated TLS blocks
+  # (those of libraries loaded at run time, here Firebird's engine and plugins) guesses the
+  # block's bounds from a header layout this glibc no longer has; when a block happens to
+  # start 16 bytes into a page it reads garbage bounds and the checker crashes scanning them.
+  # Without the tracking those blocks are not scanned, and what the engine allocates is
+  # suppressed in lsan.supp anyway.
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
   export LSAN_OPTIONS=suppressions=$root/tests/sanitizer/lsan.supp
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   (cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 1800)
