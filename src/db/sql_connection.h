@@ -96,7 +96,7 @@ private:
 
 // Ends the client library's work for the process: the embedded engine closes its databases
 // and stops its own threads. For the end of a process, once every connection is closed;
-// no connection can be opened afterwards.
+// nothing is to be opened through the client afterwards.
 void ShutdownDatabaseClient();
 
 }  // namespace qv
