@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "db/finish_program.h"
 #include "db/sql_connection.h"
 #include "platform/encoding.h"
-#include "platform/leak_check.h"
 #include "routines/rotinas_inicializacao.h"
 #include "script/host/inicializacao.h"
 #include "script/host/programa_autonomo.h"
@@ -133,7 +133,6 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     const int rc = Run(argc, argv);
-    qv::ShutdownDatabaseClient();
-    qv::CheckLeaksBeforeExit();
+    qv::FinishDatabaseProgram();
     return rc;
 }

@@ -13,9 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "db/sql_connection.h"
+#include "db/finish_program.h"
 #include "platform/exception.h"
-#include "platform/leak_check.h"
 #include "platform/process_args.h"
 #include "routines/rotinas_inicializacao.h"
 #include "script/host/inicializacao.h"
@@ -114,7 +113,6 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     const int rc = Run(argc, argv);
-    qv::ShutdownDatabaseClient();
-    qv::CheckLeaksBeforeExit();
+    qv::FinishDatabaseProgram();
     return rc;
 }

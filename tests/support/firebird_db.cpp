@@ -11,8 +11,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "db/sql_connection.h"
-#include "platform/leak_check.h"
+#include "db/finish_program.h"
 
 namespace qv::test {
 
@@ -61,10 +60,7 @@ private:
 // the checker stops the process to scan it.
 class LeakCheckAfterTheTests : public ::testing::Environment {
 public:
-    void TearDown() override {
-        ShutdownDatabaseClient();
-        CheckLeaksBeforeExit();
-    }
+    void TearDown() override { FinishDatabaseProgram(); }
 };
 
 [[maybe_unused]] const ::testing::Environment* const kLeakCheckAfterTheTests =
