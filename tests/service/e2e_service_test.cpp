@@ -2,18 +2,15 @@
 // a periodic program writing rows in its own transaction, a program that does not compile, a
 // program that fails while it runs, and two programs running at the same time while the
 // service is asked to stop. The log is read back record by record.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <regex>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
