@@ -359,13 +359,20 @@ std::function<const Type*(const std::string&)> TypeFinder(const Unit& u) {
 }
 }  // namespace
 
+void Unit::KeepDefaults(Signature& sig) {
+    for (ParamDecl& p : sig.params)
+        if (p.hasDefault) p.def = MakeImmortal(p.def, immortals_);
+}
+
 void Unit::AddFunction(const std::string& declaration, NativeFn fn) {
     MethodDecl m{ParseSignature(declaration, TypeFinder(*this)), std::move(fn)};
+    KeepDefaults(m.sig);
     functions_[Lower(m.sig.name)].push_back(std::move(m));
 }
 
 void Unit::AddMethod(ClassDecl& cls, const std::string& declaration, NativeFn fn) {
     MethodDecl m{ParseSignature(declaration, TypeFinder(*this)), std::move(fn)};
+    KeepDefaults(m.sig);
     cls.methods[Lower(m.sig.name)] = std::move(m);
 }
 
@@ -373,6 +380,7 @@ void Unit::AddProperty(ClassDecl& cls, const std::string& declaration, NativeFn 
                        bool isDefault) {
     // "Name: Type" or "Name[Index: Integer]: Type"
     Signature s = ParseSignature("function " + declaration, TypeFinder(*this));
+    KeepDefaults(s);
     PropDecl p;
     p.name = s.name;
     p.type = s.result;
@@ -385,7 +393,7 @@ void Unit::AddProperty(ClassDecl& cls, const std::string& declaration, NativeFn 
 }
 
 void Unit::AddConst(const std::string& name, const Type* type, Value value) {
-    consts_[Lower(name)] = ConstDecl{type, std::move(value)};
+    consts_[Lower(name)] = ConstDecl{type, MakeImmortal(value, immortals_)};
 }
 
 const Type* Unit::AddEnum(const std::string& name, const std::vector<std::string>& names) {

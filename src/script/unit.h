@@ -1,6 +1,9 @@
 #pragma once
 // The shared global unit: classes, routines, constants and types every script sees. Built once
 // per process and read-only afterwards, so instances in parallel threads share it freely.
+// Read-only includes the reference counts: every string or array the unit holds (constants,
+// default values of parameters) is immortal (see value.h), so compiling or running a script
+// that copies one never writes to it.
 #include <deque>
 #include <memory>
 #include <string>
@@ -40,6 +43,8 @@ public:
     const Type* FindType(const std::string& lowerName) const;
 
 private:
+    void KeepDefaults(Signature& sig);
+    ImmortalStore immortals_;  // declared first: destroyed after everything that refers to it
     std::unordered_map<std::string, std::unique_ptr<ClassDecl>> classes_;
     std::unordered_map<std::string, std::vector<MethodDecl>> functions_;
     std::unordered_map<std::string, ConstDecl> consts_;

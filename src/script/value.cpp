@@ -71,10 +71,10 @@ StrRep* Value::MutableStr() {
         *this = Str(std::string());
         return u_.s;
     }
-    if (u_.s->rc > 1) {
+    if (u_.s->rc != 1) {
         StrRep* copy = new StrRep(u_.s->s);
         copy->ascii = u_.s->ascii;
-        u_.s->rc--;
+        if (u_.s->rc != kImmortal) u_.s->rc--;
         u_.s = copy;
     }
     return u_.s;
@@ -82,14 +82,40 @@ StrRep* Value::MutableStr() {
 
 ArrRep* Value::MutableArr() {
     if (kind_ != VK::Arr) return nullptr;
-    if (u_.a->rc > 1) {
+    if (u_.a->rc != 1) {
         ArrRep* copy = new ArrRep;
         copy->low = u_.a->low;
         copy->items = u_.a->items;
-        u_.a->rc--;
+        if (u_.a->rc != kImmortal) u_.a->rc--;
         u_.a = copy;
     }
     return u_.a;
+}
+
+ImmortalStore::~ImmortalStore() {
+    for (StrRep* s : strs) delete s;
+    for (ArrRep* a : arrs) delete a;
+}
+
+Value MakeImmortal(const Value& v, ImmortalStore& keep) {
+    if (v.kind() == VK::Str) {
+        auto* rep = new StrRep(v.s()->s);
+        rep->rc = kImmortal;
+        rep->IsAscii();
+        rep->Wide();
+        keep.strs.push_back(rep);
+        return Value::Str(rep);
+    }
+    if (v.kind() == VK::Arr) {
+        auto* rep = new ArrRep;
+        rep->rc = kImmortal;
+        rep->low = v.a()->low;
+        for (const Value& item : v.a()->items) rep->items.push_back(MakeImmortal(item, keep));
+        keep.arrs.push_back(rep);
+        Value r = Value::Arr(rep);
+        return r;
+    }
+    return v;
 }
 
 std::string_view Value::StrView() const {

@@ -1,7 +1,13 @@
 #pragma once
-// Script values: a 16-byte tagged union. Strings and dynamic arrays are reference counted
-// (one interpreter instance per thread, so the counts need no atomics); objects are entries of
-// the running instance's object table and are referred to, never counted.
+// Script values: a 16-byte tagged union. Strings and dynamic arrays are reference counted;
+// objects are entries of the running instance's object table and are referred to, never counted.
+//
+// The counts are plain integers, not atomics: each interpreter instance runs in one thread and
+// its values never reach another thread. What several threads read at once (the process-wide
+// standard-library unit: its constants, the default values of its routines' parameters) must
+// therefore never be counted: it holds immortal representations (count kImmortal), which
+// Retain and Release leave alone, MutableStr/MutableArr always copy, and nothing frees but
+// their owner. Their lazy caches (ASCII flag, code points) are filled before they are shared.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,10 +23,13 @@ struct ArrRep;
 struct ObjRef;
 class Value;
 
+// Count of a representation shared between threads: never changed, never freed by a Value.
+constexpr int32_t kImmortal = -1;
+
 // Character-indexed view of UTF-8 text: ASCII text is indexed by byte, other text through a
 // code-point copy built on first need.
 struct StrRep {
-    int32_t rc = 1;
+    int32_t rc = 1;     // kImmortal: shared read-only, see above
     int8_t ascii = -1;  // -1 unknown
     std::string s;
     std::u32string* wide = nullptr;
@@ -97,7 +106,7 @@ public:
         Value r;
         r.kind_ = VK::Str;
         r.u_.s = rep;
-        rep->rc++;
+        if (rep->rc != kImmortal) rep->rc++;
         return r;
     }
     static Value Char(char32_t c);
@@ -206,16 +215,17 @@ private:
 };
 
 struct ArrRep {
-    int32_t rc = 1;
+    int32_t rc = 1;   // kImmortal: shared read-only, see the top of this file
     int64_t low = 0;  // static arrays keep their declared low bound
     std::vector<Value> items;
 };
 
 inline void Value::Retain() const {
-    if (kind_ == VK::Str)
-        u_.s->rc++;
-    else if (kind_ == VK::Arr)
-        u_.a->rc++;
+    if (kind_ == VK::Str) {
+        if (u_.s->rc != kImmortal) u_.s->rc++;
+    } else if (kind_ == VK::Arr) {
+        if (u_.a->rc != kImmortal) u_.a->rc++;
+    }
 }
 // Freeing stays out of line so the common path (a scalar, or a count that stays positive) is
 // a couple of instructions wherever a value is dropped.
@@ -223,11 +233,23 @@ void FreeRep(StrRep* s);
 void FreeRep(ArrRep* a);
 inline void Value::Release() {
     if (kind_ == VK::Str) {
-        if (--u_.s->rc == 0) FreeRep(u_.s);
+        if (u_.s->rc != kImmortal && --u_.s->rc == 0) FreeRep(u_.s);
     } else if (kind_ == VK::Arr) {
-        if (--u_.a->rc == 0) FreeRep(u_.a);
+        if (u_.a->rc != kImmortal && --u_.a->rc == 0) FreeRep(u_.a);
     }
 }
+
+// An immortal copy of `v`'s strings and arrays (scalars unchanged), owned by `keep`: for
+// values that threads share read-only.
+struct ImmortalStore {
+    ImmortalStore() = default;
+    ImmortalStore(const ImmortalStore&) = delete;
+    ImmortalStore& operator=(const ImmortalStore&) = delete;
+    ~ImmortalStore();
+    std::vector<StrRep*> strs;
+    std::vector<ArrRep*> arrs;
+};
+Value MakeImmortal(const Value& v, ImmortalStore& keep);
 
 // Variant comparison: -1, 0, 1. Strings compare by code point; numbers numerically.
 int CompareValues(const Value& a, const Value& b);

@@ -245,5 +245,31 @@ TEST(Host, InstancesRunInParallelThreads) {
     EXPECT_EQ(ok.load(), 20);
 }
 
+TEST(Host, UnitConstantsAreSharedSafelyByParallelRuns) {
+    // The standard library's constants belong to every instance at once: copying, joining,
+    // changing a copy and dropping them must leave them intact for the other threads.
+    const char* src =
+        "var t, u: string; i: Integer; begin for i := 1 to 300 do begin t := sLineBreak; "
+        "u := t + sLineBreak + 'x'; t := t + 'y'; t[1] := 'z'; end; "
+        "Total := Length(t) + Length(u) + Length(sLineBreak) + Round(PI); end.";
+    auto runOnce = [&] {
+        Script s;
+        s.AddVariable("Total", "Integer", Value::Int(0));
+        s.SetSource(src);
+        if (!s.Compile()) return int64_t{-1};
+        s.Execute();
+        return s.Variable("Total").AsInt();
+    };
+    std::atomic<int> ok{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int k = 0; k < 20; ++k)
+                if (runOnce() == 3 + 5 + 2 + 3) ++ok;
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(ok.load(), 80);
+}
+
 }  // namespace
 }  // namespace qv::script
