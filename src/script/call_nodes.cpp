@@ -60,11 +60,19 @@ void CheckObject(ObjRef* o, const std::string& member) {
 
 // ---- calls ---------------------------------------------------------------------------------
 
+Value RefArgExpr::Eval(Frame& f) { return Value::Ref(e->Ref(f)); }
+
+Flow ExitStmt::Run(Frame& f) {
+    Mark(this, *f.x);
+    if (value) f.v[resultSlot] = value->Eval(f);
+    return Flow::Exit;
+}
+
 void ScriptCallExpr::PrepareArgs() {
     argModes.clear();
     for (auto& a : args) {
         ArgMode m = ArgMode::Value;
-        if (!dynamic_cast<RefArgExpr*>(a.get())) {
+        if (a->kind != ExprKind::RefArg) {
             TK k = a->type->k;
             if (k == TK::Int || k == TK::Enum)
                 m = ArgMode::Int;
@@ -119,10 +127,7 @@ auto ScriptCallExpr::Call(Frame& f, Take take) {
     Frame* up = &f;
     for (int i = 0; i < hops; ++i) up = up->up;
     Frame nf{base, fn->level > 1 ? up : nullptr, &x};
-    int line = x.line, col = x.col;
-    fn->body->Run(nf);
-    x.line = line;
-    x.col = col;
+    RunChild(fn->body.get(), nf);
     return take(base);
 }
 
@@ -342,7 +347,7 @@ Flow TryExceptStmt::Run(Frame& f) {
     std::exception_ptr err;
     ObjRef* obj = nullptr;
     try {
-        return body->Run(f);
+        return RunChild(body.get(), f);
     } catch (ScriptError& e) {
         err = std::current_exception();
         obj = e.object();
@@ -360,29 +365,44 @@ Flow TryExceptStmt::Run(Frame& f) {
     };
     x.handling.push_back(err);
     Pop pop{x};
-    if (bare) return els ? els->Run(f) : Flow::Normal;
+    // handled: a later error is placed anew; unhandled, it leaves with its position
+    if (bare) {
+        x.errorPlaced = false;
+        return els ? RunChild(els.get(), f) : Flow::Normal;
+    }
     for (auto& h : handlers) {
         if (!obj->cls->InheritsFrom(h.cls)) continue;
+        x.errorPlaced = false;
         if (h.slot >= 0) {
             Value* p = h.where == Where::Global ? &x.globals[h.slot] : &f.v[h.slot];
             *p = Value::Obj(obj);
         }
-        return h.body ? h.body->Run(f) : Flow::Normal;
+        return h.body ? RunChild(h.body.get(), f) : Flow::Normal;
     }
-    if (els) return els->Run(f);
+    if (els) {
+        x.errorPlaced = false;
+        return RunChild(els.get(), f);
+    }
     std::rethrow_exception(err);
 }
 
 Flow TryFinallyStmt::Run(Frame& f) {
     Flow fl;
     try {
-        fl = body->Run(f);
+        fl = RunChild(body.get(), f);
     } catch (...) {
-        Flow inner = fin->Run(f);
-        (void)inner;
+        // the finally block runs with no error placed; the error then leaves where it was
+        Exec& x = *f.x;
+        bool placed = x.errorPlaced;
+        int line = x.line, col = x.col;
+        x.errorPlaced = false;
+        RunChild(fin.get(), f);
+        x.errorPlaced = placed;
+        x.line = line;
+        x.col = col;
         throw;
     }
-    Flow ff = fin->Run(f);
+    Flow ff = RunChild(fin.get(), f);
     return ff != Flow::Normal ? ff : fl;
 }
 

@@ -5,13 +5,13 @@
 namespace qv::script {
 
 // A var/out argument: the address of the caller's storage.
-struct RefArgExpr : Expr {
+struct RefArgExpr final : ExprOf<ExprKind::RefArg> {
     ExprP e;
     explicit RefArgExpr(ExprP inner) : e(std::move(inner)) { type = e->type; }
-    Value Eval(Frame& f) override { return Value::Ref(e->Ref(f)); }
+    Value Eval(Frame& f) override;
 };
 
-struct ScriptCallExpr : Expr {
+struct ScriptCallExpr final : ExprOf<ExprKind::ScriptCall> {
     ScriptFunc* fn;
     std::vector<ExprP> args;
     int hops = 0;  // static links to follow from the caller's frame (nested routines)
@@ -31,28 +31,28 @@ struct ScriptCallExpr : Expr {
     }
 };
 
-struct NativeCallExpr : Expr {
+struct NativeCallExpr final : ExprOf<ExprKind::NativeCall> {
     const MethodDecl* m;
     ExprP self;  // nullptr for stand-alone routines
     std::vector<ExprP> args;
     Value Eval(Frame& f) override;
 };
 
-struct ConstructExpr : Expr {
+struct ConstructExpr final : ExprOf<ExprKind::Construct> {
     const ClassDecl* cls;
     const MethodDecl* ctor;  // nullptr: no constructor to run
     std::vector<ExprP> args;
     Value Eval(Frame& f) override;
 };
 
-struct PropGetExpr : Expr {
+struct PropGetExpr final : ExprOf<ExprKind::PropGet> {
     ExprP self;
     const PropDecl* prop;
     std::vector<ExprP> index;
     Value Eval(Frame& f) override;
 };
 
-struct PropSetStmt : Stmt {
+struct PropSetStmt final : StmtOf<StmtKind::PropSet> {
     ExprP self;
     const PropDecl* prop;
     std::vector<ExprP> index;
@@ -60,7 +60,7 @@ struct PropSetStmt : Stmt {
     Flow Run(Frame& f) override;
 };
 
-struct IndexExpr : Expr {
+struct IndexExpr final : ExprOf<ExprKind::Index> {
     ExprP arr, idx;
     bool valueArray;  // static arrays copy on write; dynamic arrays are shared
     Value* Ref(Frame& f) override;
@@ -70,22 +70,22 @@ struct IndexExpr : Expr {
     double EvalFloat(Frame& f) override;
 };
 
-struct StrIndexExpr : Expr {
+struct StrIndexExpr final : ExprOf<ExprKind::StrIndex> {
     ExprP str, idx;
     Value Eval(Frame& f) override;
 };
 
-struct StrCharSetStmt : Stmt {
+struct StrCharSetStmt final : StmtOf<StmtKind::StrCharSet> {
     ExprP str, idx, value;
     Flow Run(Frame& f) override;
 };
 
-struct ArrayCtorExpr : Expr {
+struct ArrayCtorExpr final : ExprOf<ExprKind::ArrayCtor> {
     std::vector<ExprP> items;
     Value Eval(Frame& f) override;
 };
 
-struct InSetExpr : Expr {
+struct InSetExpr final : ExprOf<ExprKind::InSet> {
     struct Item {
         ExprP lo, hi;
     };
@@ -96,20 +96,20 @@ struct InSetExpr : Expr {
     Value Eval(Frame& f) override { return Value::Bool(EvalBool(f)); }
 };
 
-struct IsExpr : Expr {
+struct IsExpr final : ExprOf<ExprKind::Is> {
     ExprP obj;
     const ClassDecl* cls;
     bool EvalBool(Frame& f) override;
     Value Eval(Frame& f) override { return Value::Bool(EvalBool(f)); }
 };
 
-struct AsExpr : Expr {
+struct AsExpr final : ExprOf<ExprKind::As> {
     ExprP obj;
     const ClassDecl* cls;
     Value Eval(Frame& f) override;
 };
 
-struct TryExceptStmt : Stmt {
+struct TryExceptStmt final : StmtOf<StmtKind::TryExcept> {
     struct Handler {
         const ClassDecl* cls;
         int slot;
@@ -123,69 +123,65 @@ struct TryExceptStmt : Stmt {
     Flow Run(Frame& f) override;
 };
 
-struct TryFinallyStmt : Stmt {
+struct TryFinallyStmt final : StmtOf<StmtKind::TryFinally> {
     StmtP body, fin;
     Flow Run(Frame& f) override;
 };
 
-struct RaiseStmt : Stmt {
+struct RaiseStmt final : StmtOf<StmtKind::Raise> {
     ExprP obj;  // nullptr: re-raise
     Flow Run(Frame& f) override;
 };
 
 // Intrinsics that act on a storage location.
-struct IncExpr : Expr {
+struct IncExpr final : ExprOf<ExprKind::Inc> {
     ExprP target, delta;
     bool dec = false;
     Value Eval(Frame& f) override;
 };
-struct SetLengthExpr : Expr {
+struct SetLengthExpr final : ExprOf<ExprKind::SetLength> {
     ExprP target;
     std::vector<ExprP> sizes;
     Value Eval(Frame& f) override;
 };
-struct WriteExpr : Expr {
+struct WriteExpr final : ExprOf<ExprKind::Write> {
     std::vector<ExprP> args;
     bool newline = false;
     Value Eval(Frame& f) override;
 };
-struct FreeAndNilExpr : Expr {
+struct FreeAndNilExpr final : ExprOf<ExprKind::FreeAndNil> {
     ExprP target;
     Value Eval(Frame& f) override;
 };
-struct LengthExpr : Expr {
+struct LengthExpr final : ExprOf<ExprKind::Length> {
     ExprP e;
     Value Eval(Frame& f) override { return Value::Int(EvalInt(f)); }
     int64_t EvalInt(Frame& f) override;
 };
-struct OrdExpr : Expr {
+struct OrdExpr final : ExprOf<ExprKind::Ord> {
     ExprP e;
     Value Eval(Frame& f) override { return Value::Int(EvalInt(f)); }
     int64_t EvalInt(Frame& f) override;
 };
-struct ChrExpr : Expr {
+struct ChrExpr final : ExprOf<ExprKind::Chr> {
     ExprP e;
     Value Eval(Frame& f) override;
 };
-struct HighLowExpr : Expr {
+struct HighLowExpr final : ExprOf<ExprKind::HighLow> {
     ExprP e;
     bool high;
     Value Eval(Frame& f) override { return Value::Int(EvalInt(f)); }
     int64_t EvalInt(Frame& f) override;
 };
-struct AssignedExpr : Expr {
+struct AssignedExpr final : ExprOf<ExprKind::Assigned> {
     ExprP e;
     bool EvalBool(Frame& f) override;
     Value Eval(Frame& f) override { return Value::Bool(EvalBool(f)); }
 };
-struct ExitStmt : Stmt {
+struct ExitStmt final : StmtOf<StmtKind::Exit> {
     ExprP value;
     int resultSlot = -1;
-    Flow Run(Frame& f) override {
-        Mark(this, *f.x);
-        if (value) f.v[resultSlot] = value->Eval(f);
-        return Flow::Exit;
-    }
+    Flow Run(Frame& f) override;
 };
 
 }  // namespace qv::script

@@ -1,6 +1,7 @@
 #include "script/compiler.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "script/call_nodes.h"
 #include "script/fast_nodes.h"
@@ -51,16 +52,24 @@ const Type* ArrayOfConst() {
     return &t;
 }
 
-template <template <Op> class N>
-ExprP MakeCmp(Op o, ExprP a, ExprP b) {
-    switch (o) {
-        case Op::Eq: return std::make_unique<N<Op::Eq>>(std::move(a), std::move(b));
-        case Op::Ne: return std::make_unique<N<Op::Ne>>(std::move(a), std::move(b));
-        case Op::Lt: return std::make_unique<N<Op::Lt>>(std::move(a), std::move(b));
-        case Op::Le: return std::make_unique<N<Op::Le>>(std::move(a), std::move(b));
-        case Op::Gt: return std::make_unique<N<Op::Gt>>(std::move(a), std::move(b));
-        default: return std::make_unique<N<Op::Ge>>(std::move(a), std::move(b));
+// The operator a token spells, if any (node_list.h).
+bool OpOfToken(Tok t, Op& op) {
+    switch (t) {
+#define QV_TOKEN_OP(name, tok, cls, prec) \
+    case Tok::tok: op = Op::name; return true;
+        QV_BINARY_OPS(QV_TOKEN_OP)
+#undef QV_TOKEN_OP
+        default: return false;
     }
+}
+Tok TokenOf(Op op) {
+    switch (op) {
+#define QV_OP_TOKEN(name, tok, cls, prec) \
+    case Op::name: return Tok::tok;
+        QV_BINARY_OPS(QV_OP_TOKEN)
+#undef QV_OP_TOKEN
+    }
+    return Tok::End;
 }
 
 // A block of one statement runs as that statement (a block marks no position of its own).
@@ -74,8 +83,9 @@ bool IsIntLike(const Type* t) { return t->k == TK::Int || t->k == TK::Enum; }
 
 class Compiler {
 public:
-    Compiler(const std::string& src, const Unit& unit, const HostScope* host)
-        : lex_(src), unit_(unit), host_(host) {
+    Compiler(const std::string& src, const Unit& unit, const HostScope* host,
+             const CompileOptions& options = {})
+        : lex_(src), unit_(unit), host_(host), options_(options) {
         Next();
     }
 
@@ -220,7 +230,10 @@ private:
                         const std::string& name, int l, int c);
     void BindArgs(const Signature& sig, std::vector<ExprP>& args, int l, int c);
     ExprP Coerce(ExprP e, const Type* to, int l, int c);
-    ExprP Binary(Tok op, ExprP a, ExprP b, int l, int c);
+    ExprP Binary(Op op, ExprP a, ExprP b, int l, int c);
+    // The fast path's form of a node or statement when the option is on (fast_nodes.h).
+    ExprP Fast(ExprP e) { return options_.fastPath ? Specialize(std::move(e)) : std::move(e); }
+    StmtP Fast(StmtP s) { return options_.fastPath ? Specialize(std::move(s)) : std::move(s); }
     ExprP Fold(ExprP e);
     ExprP VarAccess(const Sym& s, int l, int c);
     Value ConstValue(ExprP e, int l, int c);
@@ -238,6 +251,7 @@ private:
     bool hasPeek_ = false;
     const Unit& unit_;
     const HostScope* host_;
+    CompileOptions options_;
     std::unique_ptr<Program> prog_;
     Scope* scope_ = nullptr;
     Routine* routine_ = nullptr;
@@ -766,10 +780,7 @@ StmtP Compiler::ParseIf() {
     if (Accept(Tok::KwElse)) {
         if (tok_.kind != Tok::Semi && tok_.kind != Tok::KwEnd) s->els = ParseStatement();
     }
-    Expr* cond = s->cond.get();
-    StmtP st = std::move(s);
-    if (StmtP direct = cond->TestedBy(st)) return direct;
-    return st;
+    return Fast(StmtP(std::move(s)));
 }
 
 StmtP Compiler::ParseWhile() {
@@ -783,10 +794,7 @@ StmtP Compiler::ParseWhile() {
     ++loops_;
     if (tok_.kind != Tok::Semi && tok_.kind != Tok::KwEnd) s->body = ParseStatement();
     --loops_;
-    Expr* cond = s->cond.get();
-    StmtP st = std::move(s);
-    if (StmtP direct = cond->TestedBy(st)) return direct;
-    return st;
+    return Fast(StmtP(std::move(s)));
 }
 
 StmtP Compiler::ParseRepeat() {
@@ -813,7 +821,7 @@ StmtP Compiler::ParseFor() {
     if (!s->var->Addressable() || !(s->var->type->IsOrdinal()))
         FailAt("A variável de controle do 'for' deve ser uma variável ordinal", l, c);
     s->charVar = s->var->type->k == TK::Char;
-    if (auto* li = dynamic_cast<LocalIntExpr*>(s->var.get())) s->localSlot = li->slot;
+    s->localSlot = LocalIntSlot(s->var.get());
     Expect(Tok::Assign);
     int fl = tok_.line, fc = tok_.col;
     s->from = ParseExpr();
@@ -964,104 +972,76 @@ StmtP Compiler::ParseWith() {
     return block;
 }
 
+// s := s + a + b...: the pieces after the target, when the value is a chain of joins that
+// starts with the target itself (read as the same storage), so the statement can append.
+bool AppendPieces(Expr* target, ExprP& value, std::vector<ExprP>& pieces) {
+    auto* tv = As<VarExpr>(target);
+    if (!tv) return false;
+    std::vector<ConcatExpr*> chain;
+    Expr* e = value.get();
+    while (auto* cat = As<ConcatExpr>(e)) {
+        chain.push_back(cat);
+        e = cat->a.get();
+    }
+    auto* first = As<VarExpr>(e);
+    if (chain.empty() || !first || !first->SameStorage(*tv)) return false;
+    for (size_t i = chain.size(); i-- > 0;) pieces.push_back(std::move(chain[i]->b));
+    value.reset();
+    return true;
+}
+
 StmtP Compiler::MakeAssign(ExprP target, ExprP value, int l, int c) {
     int vl = value->line ? value->line : l, vc = value->line ? value->col : c;
-    if (auto* pg = dynamic_cast<PropGetExpr*>(target.get())) {
-        auto s = std::make_unique<PropSetStmt>();
+    auto at = [&](StmtP s) {
         s->line = l;
         s->col = c;
+        return Fast(std::move(s));
+    };
+    if (auto* pg = As<PropGetExpr>(target.get())) {
+        auto s = std::make_unique<PropSetStmt>();
         s->self = std::move(pg->self);
         s->prop = pg->prop;
         s->index = std::move(pg->index);
         s->value = Coerce(std::move(value), pg->prop->type, vl, vc);
-        return s;
+        return at(std::move(s));
     }
-    if (auto* si = dynamic_cast<StrIndexExpr*>(target.get())) {
+    if (auto* si = As<StrIndexExpr>(target.get())) {
         if (!si->str->Addressable()) FailAt("Não é possível atribuir a esta expressão", l, c);
         auto s = std::make_unique<StrCharSetStmt>();
-        s->line = l;
-        s->col = c;
         s->str = std::move(si->str);
         s->idx = std::move(si->idx);
         s->value = Coerce(std::move(value), types::Char(), vl, vc);
-        return s;
+        return at(std::move(s));
     }
     if (!target->Addressable()) FailAt("Não é possível atribuir a esta expressão", l, c);
     const Type* t = target->type;
     if (t->k == TK::Str) {
-        // s := s + x appends in place
-        if (auto* cat = dynamic_cast<ConcatExpr*>(value.get())) {
-            auto* tv = dynamic_cast<VarExpr*>(target.get());
-            auto* av = dynamic_cast<VarExpr*>(cat->a.get());
-            if (tv && av && tv->where == av->where && tv->slot == av->slot &&
-                tv->hops == av->hops && tv->byRef == av->byRef) {
-                auto s = std::make_unique<AppendStmt>();
-                s->line = l;
-                s->col = c;
-                s->target = std::move(target);
-                s->value = std::move(cat->b);
-                return s;
-            }
+        auto s = std::make_unique<AppendStmt>();
+        if (AppendPieces(target.get(), value, s->pieces)) {
+            s->target = std::move(target);
+            return at(std::move(s));
         }
     }
     value = Coerce(std::move(value), t, vl, vc);
-    if (StmtP fused = FuseLocalAssign(target.get(), value, t)) {
-        fused->line = l;
-        fused->col = c;
-        return fused;
-    }
-    if (auto* li = dynamic_cast<LocalIntExpr*>(target.get())) {
-        StmtP out;
-        if (t->intBits < 64) {
-            auto s = std::make_unique<AssignLocalIntStmt<true>>();
-            s->slot = li->slot;
-            s->bits = t->intBits;
-            s->isUnsigned = t->intUnsigned;
-            s->value = std::move(value);
-            out = std::move(s);
-        } else {
-            auto s = std::make_unique<AssignLocalIntStmt<false>>();
-            s->slot = li->slot;
-            s->value = std::move(value);
-            out = std::move(s);
-        }
-        out->line = l;
-        out->col = c;
-        return out;
-    }
-    if (auto* lf = dynamic_cast<LocalFloatExpr*>(target.get())) {
-        auto s = std::make_unique<AssignLocalFloatStmt>();
-        s->slot = lf->slot;
-        s->value = std::move(value);
-        s->line = l;
-        s->col = c;
-        return s;
-    }
     if (t->k == TK::Int || t->k == TK::Enum) {
         auto s = std::make_unique<AssignIntStmt>();
-        s->line = l;
-        s->col = c;
         s->bits = t->intBits;
         s->isUnsigned = t->intUnsigned;
         s->target = std::move(target);
         s->value = std::move(value);
-        return s;
+        return at(std::move(s));
     }
     if (t->k == TK::Float || t->k == TK::Date) {
         auto s = std::make_unique<AssignFloatStmt>();
-        s->line = l;
-        s->col = c;
         s->date = t->k == TK::Date;
         s->target = std::move(target);
         s->value = std::move(value);
-        return s;
+        return at(std::move(s));
     }
     auto s = std::make_unique<AssignStmt>();
-    s->line = l;
-    s->col = c;
     s->target = std::move(target);
     s->value = std::move(value);
-    return s;
+    return at(std::move(s));
 }
 
 StmtP Compiler::ParseSimpleStatement() {
@@ -1215,10 +1195,10 @@ ExprP Compiler::ParseExpr() {
     for (;;) {
         Tok op = tok_.kind;
         int l = tok_.line, c = tok_.col;
-        if (op == Tok::Eq || op == Tok::Ne || op == Tok::Lt || op == Tok::Le || op == Tok::Gt ||
-            op == Tok::Ge) {
+        Op o;
+        if (OpOfToken(op, o) && PrecOf(o) == Prec::Relational) {
             Next();
-            a = Binary(op, std::move(a), ParseSimple(), l, c);
+            a = Binary(o, std::move(a), ParseSimple(), l, c);
         } else if (op == Tok::KwIn) {
             Next();
             a = ParseIn(std::move(a));
@@ -1268,9 +1248,10 @@ ExprP Compiler::ParseSimple() {
     for (;;) {
         Tok op = tok_.kind;
         int l = tok_.line, c = tok_.col;
-        if (op == Tok::Plus || op == Tok::Minus || op == Tok::KwOr || op == Tok::KwXor) {
+        Op o;
+        if (OpOfToken(op, o) && PrecOf(o) == Prec::Adding) {
             Next();
-            a = Binary(op, std::move(a), ParseTerm(), l, c);
+            a = Binary(o, std::move(a), ParseTerm(), l, c);
         } else {
             return a;
         }
@@ -1282,10 +1263,10 @@ ExprP Compiler::ParseTerm() {
     for (;;) {
         Tok op = tok_.kind;
         int l = tok_.line, c = tok_.col;
-        if (op == Tok::Star || op == Tok::Slash || op == Tok::KwDiv || op == Tok::KwMod ||
-            op == Tok::KwAnd || op == Tok::KwShl || op == Tok::KwShr) {
+        Op o;
+        if (OpOfToken(op, o) && PrecOf(o) == Prec::Multiplying) {
             Next();
-            a = Binary(op, std::move(a), ParseFactor(), l, c);
+            a = Binary(o, std::move(a), ParseFactor(), l, c);
         } else if (op == Tok::KwAs) {
             Next();
             std::string name = ExpectIdent();
@@ -1361,7 +1342,7 @@ ExprP Compiler::ParseFactor() {
             if (!a->type->IsNumeric() && a->type->k != TK::Variant)
                 FailAt("Operador unário não se aplica a '" + a->type->name + "'", l, c);
             if (!neg) return a;
-            if (auto* k = dynamic_cast<ConstExpr*>(a.get())) {
+            if (auto* k = As<ConstExpr>(a.get())) {
                 if (k->v.kind() == VK::Int) {
                     k->v.i() = static_cast<int64_t>(0 - static_cast<uint64_t>(k->v.i()));
                     return a;
@@ -1398,225 +1379,204 @@ ExprP Compiler::ParseSetOrArray() {
     return a;
 }
 
-ExprP Compiler::Binary(Tok op, ExprP a, ExprP b, int l, int c) {
+// ---- binary operators: typing, then the node ------------------------------------------------
+
+namespace {
+
+bool IsNumeric(const Type* t) { return t->IsNumeric(); }
+bool IsObj(const Type* t) { return t->k == TK::Class || t->k == TK::Nil; }
+
+// The node family that computes a binary operator on two operand types, the type of its
+// result and, when set, the type both operands are converted to first. Family None: the
+// operator does not apply to these types.
+enum class Family : uint8_t {
+    None,
+    Int,
+    Float,
+    Curr,
+    Concat,
+    Logic,
+    Variant,
+    IntCmp,
+    FloatCmp,
+    StrCmp,
+    BoolCmp,
+    VarCmp
+};
+struct Typing {
+    Family family = Family::None;
+    const Type* result = nullptr;
+    const Type* operands = nullptr;
+};
+
+Typing TypeArith(Op op, const Type* ta, const Type* tb) {
+    bool va = ta->k == TK::Variant, vb = tb->k == TK::Variant;
+    if (op == Op::Add && IsStrLike(ta) && IsStrLike(tb)) return {Family::Concat, types::String()};
+    if (op == Op::FDiv) {
+        if (IsNumeric(ta) && IsNumeric(tb)) return {Family::Float, types::Float()};
+        if ((IsNumeric(ta) || va || IsStrLike(ta)) && (IsNumeric(tb) || vb || IsStrLike(tb)))
+            return {Family::Variant, types::Variant()};
+        return {};
+    }
+    if (IsIntLike(ta) && IsIntLike(tb)) return {Family::Int, types::Int64(), types::Int64()};
+    if (IsNumeric(ta) && IsNumeric(tb)) {
+        bool floats =
+            ta->k == TK::Float || tb->k == TK::Float || ta->k == TK::Date || tb->k == TK::Date;
+        if ((ta->k == TK::Curr || tb->k == TK::Curr) && !floats)
+            return {Family::Curr, types::Currency()};
+        // a date plus or minus a number is a date
+        bool date = (ta->k == TK::Date) != (tb->k == TK::Date) && op != Op::Mul;
+        return {Family::Float, date ? types::DateTime() : types::Float()};
+    }
+    auto mixes = [](const Type* t) {
+        return IsNumeric(t) || IsStrLike(t) || t->k == TK::Variant || t->k == TK::Bool;
+    };
+    if (!mixes(ta) || !mixes(tb) || (ta->k == TK::Bool && tb->k == TK::Bool)) return {};
+    return {Family::Variant, types::Variant()};
+}
+
+Typing TypeIntOnly(const Type* ta, const Type* tb) {
+    auto fits = [](const Type* t) { return IsIntLike(t) || t->k == TK::Variant || IsStrLike(t); };
+    if (!fits(ta) || !fits(tb)) return {};
+    return {Family::Int, types::Int64(), types::Int64()};
+}
+
+Typing TypeLogic(Op op, const Type* ta, const Type* tb) {
+    if (ta->k == TK::Bool && tb->k == TK::Bool) return {Family::Logic, types::Boolean()};
+    if (IsIntLike(ta) && IsIntLike(tb)) return {Family::Int, types::Int64(), types::Int64()};
+    auto fits = [](const Type* t) {
+        return t->k == TK::Variant || t->k == TK::Bool || IsIntLike(t);
+    };
+    if (!fits(ta) || !fits(tb)) return {};
+    // a Boolean with a variant or an integer: and/or stay logical (and short-circuit)
+    if ((ta->k == TK::Bool || tb->k == TK::Bool) && op != Op::Xor)
+        return {Family::Logic, types::Boolean(), types::Boolean()};
+    return {Family::Variant, types::Variant()};
+}
+
+Typing TypeCompare(Op op, const Type* ta, const Type* tb) {
+    const Type* b = types::Boolean();
+    if (IsIntLike(ta) && IsIntLike(tb)) return {Family::IntCmp, b};
+    if (IsNumeric(ta) && IsNumeric(tb) && ta->k != TK::Curr && tb->k != TK::Curr)
+        return {Family::FloatCmp, b};
+    if (IsStrLike(ta) && IsStrLike(tb)) return {Family::StrCmp, b};
+    if (ta->k == TK::Bool && tb->k == TK::Bool) return {Family::BoolCmp, b};
+    if (IsObj(ta) && IsObj(tb)) {
+        if (op != Op::Eq && op != Op::Ne) return {};
+        return {Family::VarCmp, b};
+    }
+    bool va = ta->k == TK::Variant, vb = tb->k == TK::Variant;
+    auto fits = [](const Type* t) {
+        return IsNumeric(t) || IsStrLike(t) || t->k == TK::Variant || t->k == TK::Bool ||
+               IsIntLike(t);
+    };
+    bool okA = fits(ta) || (IsObj(ta) && vb), okB = fits(tb) || (IsObj(tb) && va);
+    if (!okA || !okB) return {};
+    return {Family::VarCmp, b};
+}
+
+Typing TypeBinary(Op op, const Type* ta, const Type* tb) {
+    if (ta->k == TK::Void || tb->k == TK::Void) return {};
+    switch (ClassOf(op)) {
+        case OpClass::Arith: return TypeArith(op, ta, tb);
+        case OpClass::IntOnly: return TypeIntOnly(ta, tb);
+        case OpClass::Logic: return TypeLogic(op, ta, tb);
+        case OpClass::Compare: return TypeCompare(op, ta, tb);
+    }
+    return {};
+}
+
+// The generic node of the family for the operator.
+ExprP MakeBinaryNode(Op op, const Typing& t, ExprP a, ExprP b) {
+    return WithOp(op, [&](auto o) -> ExprP {
+        constexpr Op k = decltype(o)::value;
+        switch (t.family) {
+            case Family::Int:
+                if constexpr (IsIntOp(k))
+                    return std::make_unique<IntBin<k>>(std::move(a), std::move(b), t.result);
+                break;
+            case Family::Float:
+                if constexpr (IsFloatOp(k))
+                    return std::make_unique<FloatBin<k>>(std::move(a), std::move(b), t.result);
+                break;
+            case Family::Curr:
+                if constexpr (IsCurrOp(k))
+                    return std::make_unique<CurrBin<k>>(std::move(a), std::move(b), t.result);
+                break;
+            case Family::Concat: return std::make_unique<ConcatExpr>(std::move(a), std::move(b));
+            case Family::Logic:
+                if constexpr (k == Op::And)
+                    return std::make_unique<AndExpr>(std::move(a), std::move(b));
+                else if constexpr (k == Op::Or)
+                    return std::make_unique<OrExpr>(std::move(a), std::move(b));
+                else if constexpr (k == Op::Xor)
+                    return std::make_unique<XorExpr>(std::move(a), std::move(b));
+                break;
+            case Family::Variant:
+                return std::make_unique<VarBin>(k, std::move(a), std::move(b), t.result);
+            case Family::IntCmp:
+                if constexpr (IsCmpOp(k))
+                    return std::make_unique<IntCmp<k>>(std::move(a), std::move(b));
+                break;
+            case Family::FloatCmp:
+                if constexpr (IsCmpOp(k))
+                    return std::make_unique<FloatCmp<k>>(std::move(a), std::move(b));
+                break;
+            case Family::StrCmp:
+                if constexpr (IsCmpOp(k))
+                    return std::make_unique<StrCmp<k>>(std::move(a), std::move(b));
+                break;
+            case Family::BoolCmp:
+                if constexpr (IsCmpOp(k))
+                    return std::make_unique<BoolCmp<k>>(std::move(a), std::move(b));
+                break;
+            case Family::VarCmp:
+                if constexpr (IsCmpOp(k))
+                    return std::make_unique<VarCmp<k>>(std::move(a), std::move(b));
+                break;
+            case Family::None: break;
+        }
+        return nullptr;
+    });
+}
+
+}  // namespace
+
+// a op b: the operands are parsed; here the operator is typed, the operands converted, the
+// node chosen, folded when constant and, on the fast path, specialised.
+ExprP Compiler::Binary(Op op, ExprP a, ExprP b, int l, int c) {
     const Type* ta = a->type;
     const Type* tb = b->type;
-    int da = a->depth, db = b->depth;
-    auto fail = [&]() -> ExprP {
-        FailAt("Tipos incompatíveis no operador " + std::string(TokName(op)) + ": '" + ta->name +
-                   "' e '" + tb->name + "'",
+    int depth = std::max(a->depth, b->depth) + 1;
+    Typing t = TypeBinary(op, ta, tb);
+    if (t.family == Family::None)
+        FailAt("Tipos incompatíveis no operador " + std::string(TokName(TokenOf(op))) + ": '" +
+                   ta->name + "' e '" + tb->name + "'",
                l, c);
-    };
-    if (ta->k == TK::Void || tb->k == TK::Void) fail();
-    bool va = ta->k == TK::Variant, vb = tb->k == TK::Variant;
-    ExprP r;
-    auto intOp = [&](auto tag) -> ExprP {
-        using T = decltype(tag);
-        if (auto* k = dynamic_cast<ConstExpr*>(b.get());
-            k && k->v.kind() == VK::Int && !a->IsConst()) {
-            int64_t y = k->v.i();
-            ExprP x = Coerce(std::move(a), types::Int64(), l, c);
-            if constexpr (std::is_same_v<T, IntBin<Op::Add>>)
-                return std::make_unique<IntBinK<Op::Add>>(std::move(x), y, types::Int64());
-            if constexpr (std::is_same_v<T, IntBin<Op::Sub>>)
-                return std::make_unique<IntBinK<Op::Sub>>(std::move(x), y, types::Int64());
-            if constexpr (std::is_same_v<T, IntBin<Op::Mul>>)
-                return std::make_unique<IntBinK<Op::Mul>>(std::move(x), y, types::Int64());
-            if constexpr (std::is_same_v<T, IntBin<Op::IDiv>>)
-                if (y != 0 && y != -1)
-                    return std::make_unique<IntBinK<Op::IDiv>>(std::move(x), y, types::Int64());
-            if constexpr (std::is_same_v<T, IntBin<Op::Mod>>)
-                if (y != 0 && y != -1)
-                    return std::make_unique<IntBinK<Op::Mod>>(std::move(x), y, types::Int64());
-            a = std::move(x);
-        }
-        return std::make_unique<T>(Coerce(std::move(a), types::Int64(), l, c),
-                                   Coerce(std::move(b), types::Int64(), l, c), types::Int64());
-    };
-    auto isObj = [](const Type* t) { return t->k == TK::Class || t->k == TK::Nil; };
-    auto numeric = [](const Type* t) { return t->IsNumeric(); };
-    switch (op) {
-        case Tok::Plus:
-        case Tok::Minus:
-        case Tok::Star: {
-            if (op == Tok::Plus && IsStrLike(ta) && IsStrLike(tb)) {
-                r = std::make_unique<ConcatExpr>(std::move(a), std::move(b));
-                break;
-            }
-            Op o = op == Tok::Plus ? Op::Add : op == Tok::Minus ? Op::Sub : Op::Mul;
-            if (IsIntLike(ta) && IsIntLike(tb) && !va && !vb) {
-                if (o == Op::Add)
-                    r = intOp(IntBin<Op::Add>(nullptr, nullptr, nullptr));
-                else if (o == Op::Sub)
-                    r = intOp(IntBin<Op::Sub>(nullptr, nullptr, nullptr));
-                else
-                    r = intOp(IntBin<Op::Mul>(nullptr, nullptr, nullptr));
-                break;
-            }
-            if (numeric(ta) && numeric(tb)) {
-                if ((ta->k == TK::Curr || tb->k == TK::Curr) && ta->k != TK::Float &&
-                    tb->k != TK::Float && ta->k != TK::Date && tb->k != TK::Date) {
-                    if (o == Op::Add)
-                        r = std::make_unique<CurrBin<Op::Add>>(std::move(a), std::move(b),
-                                                               types::Currency());
-                    else if (o == Op::Sub)
-                        r = std::make_unique<CurrBin<Op::Sub>>(std::move(a), std::move(b),
-                                                               types::Currency());
-                    else
-                        r = std::make_unique<CurrBin<Op::Mul>>(std::move(a), std::move(b),
-                                                               types::Currency());
-                    break;
-                }
-                const Type* rt = types::Float();
-                if ((ta->k == TK::Date) != (tb->k == TK::Date) && o != Op::Mul)
-                    rt = types::DateTime();
-                if (o == Op::Add)
-                    r = std::make_unique<FloatBin<Op::Add>>(std::move(a), std::move(b), rt);
-                else if (o == Op::Sub)
-                    r = std::make_unique<FloatBin<Op::Sub>>(std::move(a), std::move(b), rt);
-                else
-                    r = std::make_unique<FloatBin<Op::Mul>>(std::move(a), std::move(b), rt);
-                break;
-            }
-            bool ok = [&](const Type* t) {
-                return numeric(t) || IsStrLike(t) || t->k == TK::Variant || t->k == TK::Bool;
-            }(ta) && [&](const Type* t) {
-                return numeric(t) || IsStrLike(t) || t->k == TK::Variant || t->k == TK::Bool;
-            }(tb);
-            if (!ok || (ta->k == TK::Bool && tb->k == TK::Bool)) fail();
-            r = std::make_unique<VarBin>(o, std::move(a), std::move(b), types::Variant());
-            break;
-        }
-        case Tok::Slash:
-            if (numeric(ta) && numeric(tb)) {
-                r = std::make_unique<FloatBin<Op::FDiv>>(std::move(a), std::move(b),
-                                                         types::Float());
-                break;
-            }
-            if (!(numeric(ta) || va || IsStrLike(ta)) || !(numeric(tb) || vb || IsStrLike(tb)))
-                fail();
-            r = std::make_unique<VarBin>(Op::FDiv, std::move(a), std::move(b), types::Variant());
-            break;
-        case Tok::KwDiv:
-        case Tok::KwMod:
-        case Tok::KwShl:
-        case Tok::KwShr: {
-            if (!(IsIntLike(ta) || va || IsStrLike(ta)) || !(IsIntLike(tb) || vb || IsStrLike(tb)))
-                fail();
-            if (op == Tok::KwDiv)
-                r = intOp(IntBin<Op::IDiv>(nullptr, nullptr, nullptr));
-            else if (op == Tok::KwMod)
-                r = intOp(IntBin<Op::Mod>(nullptr, nullptr, nullptr));
-            else if (op == Tok::KwShl)
-                r = intOp(IntBin<Op::Shl>(nullptr, nullptr, nullptr));
-            else
-                r = intOp(IntBin<Op::Shr>(nullptr, nullptr, nullptr));
-            break;
-        }
-        case Tok::KwAnd:
-        case Tok::KwOr:
-        case Tok::KwXor: {
-            if (ta->k == TK::Bool && tb->k == TK::Bool) {
-                if (op == Tok::KwAnd)
-                    r = std::make_unique<AndExpr>(std::move(a), std::move(b));
-                else if (op == Tok::KwOr)
-                    r = std::make_unique<OrExpr>(std::move(a), std::move(b));
-                else
-                    r = std::make_unique<XorExpr>(std::move(a), std::move(b));
-                break;
-            }
-            if (IsIntLike(ta) && IsIntLike(tb)) {
-                if (op == Tok::KwAnd)
-                    r = intOp(IntBin<Op::And>(nullptr, nullptr, nullptr));
-                else if (op == Tok::KwOr)
-                    r = intOp(IntBin<Op::Or>(nullptr, nullptr, nullptr));
-                else
-                    r = intOp(IntBin<Op::Xor>(nullptr, nullptr, nullptr));
-                break;
-            }
-            if ((va || ta->k == TK::Bool || IsIntLike(ta)) &&
-                (vb || tb->k == TK::Bool || IsIntLike(tb))) {
-                Op o = op == Tok::KwAnd ? Op::And : op == Tok::KwOr ? Op::Or : Op::Xor;
-                if ((ta->k == TK::Bool || tb->k == TK::Bool) && o != Op::Xor) {
-                    ExprP x = Coerce(std::move(a), types::Boolean(), l, c);
-                    ExprP y = Coerce(std::move(b), types::Boolean(), l, c);
-                    if (o == Op::And)
-                        r = std::make_unique<AndExpr>(std::move(x), std::move(y));
-                    else
-                        r = std::make_unique<OrExpr>(std::move(x), std::move(y));
-                } else {
-                    r = std::make_unique<VarBin>(o, std::move(a), std::move(b), types::Variant());
-                }
-                break;
-            }
-            return fail();
-        }
-        default: {  // comparisons
-            Op o = op == Tok::Eq   ? Op::Eq
-                   : op == Tok::Ne ? Op::Ne
-                   : op == Tok::Lt ? Op::Lt
-                   : op == Tok::Le ? Op::Le
-                   : op == Tok::Gt ? Op::Gt
-                                   : Op::Ge;
-            auto* kb = dynamic_cast<ConstExpr*>(b.get());
-            if (IsIntLike(ta) && IsIntLike(tb) && kb && kb->v.kind() == VK::Int && !a->IsConst()) {
-                int64_t y = kb->v.i();
-                switch (o) {
-                    case Op::Eq: r = std::make_unique<IntCmpK<Op::Eq>>(std::move(a), y); break;
-                    case Op::Ne: r = std::make_unique<IntCmpK<Op::Ne>>(std::move(a), y); break;
-                    case Op::Lt: r = std::make_unique<IntCmpK<Op::Lt>>(std::move(a), y); break;
-                    case Op::Le: r = std::make_unique<IntCmpK<Op::Le>>(std::move(a), y); break;
-                    case Op::Gt: r = std::make_unique<IntCmpK<Op::Gt>>(std::move(a), y); break;
-                    default: r = std::make_unique<IntCmpK<Op::Ge>>(std::move(a), y); break;
-                }
-            } else if (IsIntLike(ta) && IsIntLike(tb))
-                r = MakeCmp<IntCmp>(o, std::move(a), std::move(b));
-            else if (numeric(ta) && numeric(tb) && ta->k != TK::Curr && tb->k != TK::Curr)
-                r = MakeCmp<FloatCmp>(o, std::move(a), std::move(b));
-            else if (IsStrLike(ta) && IsStrLike(tb))
-                r = MakeCmp<StrCmp>(o, std::move(a), std::move(b));
-            else if (ta->k == TK::Bool && tb->k == TK::Bool)
-                r = MakeCmp<BoolCmp>(o, std::move(a), std::move(b));
-            else if (isObj(ta) && isObj(tb)) {
-                if (o != Op::Eq && o != Op::Ne) fail();
-                r = MakeCmp<VarCmp>(o, std::move(a), std::move(b));
-            } else {
-                bool okA = numeric(ta) || IsStrLike(ta) || va || ta->k == TK::Bool || IsIntLike(ta);
-                bool okB = numeric(tb) || IsStrLike(tb) || vb || tb->k == TK::Bool || IsIntLike(tb);
-                if (isObj(ta) && vb) okA = true;
-                if (isObj(tb) && va) okB = true;
-                if (!okA || !okB) fail();
-                r = MakeCmp<VarCmp>(o, std::move(a), std::move(b));
-            }
-            break;
-        }
+    if (t.operands) {
+        a = Coerce(std::move(a), t.operands, l, c);
+        b = Coerce(std::move(b), t.operands, l, c);
     }
+    ExprP r = MakeBinaryNode(op, t, std::move(a), std::move(b));
     r->line = l;
     r->col = c;
-    r->depth = std::max(da, db) + 1;
+    r->depth = depth;
     if (r->depth > kMaxExprDepth) FailAt("Expressão complexa demais", l, c);
-    return Specialize(Fold(std::move(r)));
+    return Fast(Fold(std::move(r)));
 }
 
 ExprP Compiler::VarAccess(const Sym& s, int l, int c) {
     ExprP e;
-    if (s.level == routine_->level) {
-        // the main block's frame is the global slots, so its variables are local there too
-        if (!s.byRef && (s.type->k == TK::Int || s.type->k == TK::Enum))
-            e = std::make_unique<LocalIntExpr>(s.slot, s.type);
-        else if (!s.byRef && (s.type->k == TK::Float || s.type->k == TK::Date))
-            e = std::make_unique<LocalFloatExpr>(s.slot, s.type);
-        else
-            e = std::make_unique<VarExpr>(Where::Local, s.slot, 0, s.byRef, s.type);
-    } else if (s.level == 0) {
+    if (s.level == routine_->level)  // the main block's frame is the global slots
+        e = std::make_unique<VarExpr>(Where::Local, s.slot, 0, s.byRef, s.type);
+    else if (s.level == 0)
         e = std::make_unique<VarExpr>(Where::Global, s.slot, 0, s.byRef, s.type);
-    } else {
+    else
         e = std::make_unique<VarExpr>(Where::Outer, s.slot, routine_->level - s.level, s.byRef,
                                       s.type);
-    }
     e->line = l;
     e->col = c;
-    return e;
+    return Fast(std::move(e));
 }
 
 std::vector<ExprP> Compiler::ParseArgList() {
@@ -2075,9 +2035,17 @@ Signature ParseSignature(const std::string& declaration,
     return comp.ParseHeading(false);
 }
 
+bool FastPathByDefault() {
+    static const bool on = [] {
+        const char* v = std::getenv("QV_SCRIPT_FAST_PATH");
+        return !(v && std::string(v) == "0");
+    }();
+    return on;
+}
+
 std::unique_ptr<Program> CompileProgram(const std::string& source, const Unit& unit,
-                                        const HostScope& host) {
-    Compiler comp(source, unit, &host);
+                                        const HostScope& host, const CompileOptions& options) {
+    Compiler comp(source, unit, &host, options);
     try {
         return comp.Run();
     } catch (const std::exception& e) {

@@ -29,7 +29,17 @@ struct HostScope {
     int nslots = 0;
 };
 
+struct CompileOptions {
+    // Operand-specialised nodes (fast_nodes.h). They compute what the generic nodes compute;
+    // off, the program runs on the generic nodes alone, to check that they agree.
+    bool fastPath = true;
+};
+
+// The fast path's default for new interpreter instances: on, unless the environment variable
+// QV_SCRIPT_FAST_PATH is "0" (read once per process).
+bool FastPathByDefault();
+
 std::unique_ptr<Program> CompileProgram(const std::string& source, const Unit& unit,
-                                        const HostScope& host);
+                                        const HostScope& host, const CompileOptions& options);
 
 }  // namespace qv::script

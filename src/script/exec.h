@@ -38,7 +38,10 @@ public:
     Value* stack;
     size_t sp = 0;
     int depth = 0;
-    int line = 0, col = 0;  // position of the statement being run
+    // Position of the innermost statement an error is leaving: statements do not record where
+    // the run is; the error records it as it unwinds (RunChild), once (errorPlaced).
+    int line = 0, col = 0;
+    bool errorPlaced = false;
     // Remaining loop iterations and calls when the host set a limit (negative: no limit).
     int64_t steps = -1;
     // Native stack address where the run started, to bound the stack deep recursion uses (0: no
@@ -56,6 +59,7 @@ public:
 
     std::function<void(const std::string&)> write;  // Write/WriteLn
     std::function<void(int line, int col)> onRunLine;
+    bool traceLines = false;                         // onRunLine is set
     std::function<void(ObjRef*)> releaseHostObject;  // host objects the script owns
     std::vector<std::exception_ptr> handling;        // exceptions in except blocks
 

@@ -1,17 +1,15 @@
-// Operand-specialised nodes. A tree walker pays a virtual call for every leaf; in loops and
-// arithmetic most leaves are locals or constants, so the nodes here read those inline. Each
-// one derives from the general node it replaces, keeps its children (so the tree owns the
-// same objects) and only overrides evaluation.
+// Operand-specialised nodes (fast_nodes.h). Each one derives from the generic node it
+// replaces, keeps its children (so the tree owns the same objects) and only overrides
+// evaluation.
 #include "script/fast_nodes.h"
 
 #include <typeinfo>
 
-#include "script/node_impl.h"
-
 namespace qv::script {
 namespace {
 
-// Operand readers.
+// ---- operand readers -------------------------------------------------------------------------
+
 struct LI {  // local integer
     int slot;
     explicit LI(Expr* e) : slot(static_cast<LocalIntExpr*>(e)->slot) {}
@@ -34,32 +32,34 @@ struct KF {  // numeric constant read as a float
     explicit KF(Expr* e) : k(static_cast<ConstExpr*>(e)->v.AsFloat()) {}
     double F(Frame&) const { return k; }
 };
-struct PLL;  // product of two local floats, defined after the nodes
-struct N {   // any other node
+struct N {  // any other node
     Expr* e;
     explicit N(Expr* x) : e(x) {}
     int64_t I(Frame& f) const { return e->EvalInt(f); }
     double F(Frame& f) const { return e->EvalFloat(f); }
 };
 
-enum class K { LI, LF, KI, KF, N, PLL };
+enum class K { LI, LF, KI, KF, N };
 
+bool IsIntConst(const Expr* e) {
+    return e->kind == ExprKind::Const && static_cast<const ConstExpr*>(e)->v.kind() == VK::Int;
+}
 K IntKind(Expr* e) {
-    if (typeid(*e) == typeid(LocalIntExpr)) return K::LI;
-    if (typeid(*e) == typeid(ConstExpr) && static_cast<ConstExpr*>(e)->v.kind() == VK::Int)
-        return K::KI;
+    if (e->kind == ExprKind::LocalInt) return K::LI;
+    if (IsIntConst(e)) return K::KI;
     return K::N;
 }
 K FloatKind(Expr* e) {
-    if (typeid(*e) == typeid(LocalFloatExpr)) return K::LF;
-    if (typeid(*e) == typeid(LocalIntExpr)) return K::LI;
-    if (typeid(*e) == typeid(ConstExpr) && static_cast<ConstExpr*>(e)->v.IsNumeric()) return K::KF;
+    if (e->kind == ExprKind::LocalFloat) return K::LF;
+    if (e->kind == ExprKind::LocalInt) return K::LI;
+    if (e->kind == ExprKind::Const && static_cast<ConstExpr*>(e)->v.IsNumeric()) return K::KF;
     return K::N;
 }
 
-// local := node, with the node's evaluation called directly (it is of a known final type).
+// ---- stores into locals and tests --------------------------------------------------------------
+
 template <class Node>
-struct StoreLocalInt final : Stmt {
+struct StoreLocalInt final : StmtOf<StmtKind::FastStore> {
     int slot, bits;
     bool isUnsigned;
     ExprP value;
@@ -71,7 +71,7 @@ struct StoreLocalInt final : Stmt {
     }
 };
 template <class Node>
-struct StoreLocalFloat final : Stmt {
+struct StoreLocalFloat final : StmtOf<StmtKind::FastStore> {
     int slot;
     ExprP value;
     Flow Run(Frame& f) override {
@@ -80,6 +80,7 @@ struct StoreLocalFloat final : Stmt {
         return Flow::Normal;
     }
 };
+// local := node, with the node's evaluation called directly (it is of a known final type).
 template <class Node>
 StmtP IntStore(ExprP& self, int slot, int bits, bool isUnsigned) {
     if (bits == 0) return nullptr;  // not an integer target
@@ -102,6 +103,7 @@ StmtP FloatStore(ExprP& self, int slot, int bits) {
 // if and while statements whose test is a node of a known final type.
 template <class C>
 struct IfOn final : IfStmt {
+    IfOn() { kind = StmtKind::FastTest; }
     Flow Run(Frame& f) override {
         C* c = static_cast<C*>(cond.get());
         return RunTested(f, [&] { return c->C::EvalBool(f); });
@@ -109,6 +111,7 @@ struct IfOn final : IfStmt {
 };
 template <class C>
 struct WhileOn final : WhileStmt {
+    WhileOn() { kind = StmtKind::FastTest; }
     Flow Run(Frame& f) override {
         C* c = static_cast<C*>(cond.get());
         return RunTested(f, [&] { return c->C::EvalBool(f); });
@@ -116,34 +119,70 @@ struct WhileOn final : WhileStmt {
 };
 template <class C>
 StmtP Tested(StmtP& s) {
-    if (typeid(*s) == typeid(IfStmt)) {
-        auto& o = static_cast<IfStmt&>(*s);
+    if (auto* o = As<IfStmt>(s.get())) {
         auto n = std::make_unique<IfOn<C>>();
-        n->line = o.line;
-        n->col = o.col;
-        n->cond = std::move(o.cond);
-        n->then = std::move(o.then);
-        n->els = std::move(o.els);
+        n->cond = std::move(o->cond);
+        n->then = std::move(o->then);
+        n->els = std::move(o->els);
         return n;
     }
-    if (typeid(*s) == typeid(WhileStmt)) {
-        auto& o = static_cast<WhileStmt&>(*s);
+    if (auto* o = As<WhileStmt>(s.get())) {
         auto n = std::make_unique<WhileOn<C>>();
-        n->line = o.line;
-        n->col = o.col;
-        n->cond = std::move(o.cond);
-        n->body = std::move(o.body);
+        n->cond = std::move(o->cond);
+        n->body = std::move(o->body);
         return n;
     }
     return nullptr;
 }
+
+// ---- operators with a constant right operand ---------------------------------------------------
+
+template <Op op>
+inline int64_t IntOpK(int64_t x, int64_t y) {
+    if constexpr (op == Op::IDiv)
+        return x / y;
+    else if constexpr (op == Op::Mod)
+        return x % y;
+    else
+        return IntOp<op>(x, y);
+}
+// The operators with a constant form; division only by a divisor that needs no check.
+bool HasConstForm(Op op, int64_t y) {
+    if (op == Op::Add || op == Op::Sub || op == Op::Mul) return true;
+    return (op == Op::IDiv || op == Op::Mod) && y != 0 && y != -1;
+}
+
+template <Op op>
+struct IntBinK : ExprOf<ExprKind::IntBinK> {
+    ExprP a;
+    int64_t y;
+    bool Foldable() const override { return a->IsConst(); }
+    IntBinK(ExprP l, int64_t k, const Type* t) : a(std::move(l)), y(k) { type = t; }
+    int64_t EvalInt(Frame& f) override { return IntOpK<op>(a->EvalInt(f), y); }
+    Value Eval(Frame& f) override { return Value::Int(EvalInt(f)); }
+    double EvalFloat(Frame& f) override { return static_cast<double>(EvalInt(f)); }
+};
+
+template <Op op>
+struct IntCmpK : ExprOf<ExprKind::IntCmpK> {
+    ExprP a;
+    int64_t y;
+    bool Foldable() const override { return a->IsConst(); }
+    IntCmpK(ExprP l, int64_t k) : a(std::move(l)), y(k) { type = types::Boolean(); }
+    bool EvalBool(Frame& f) override { return CmpOp<op>(a->EvalInt(f), y); }
+    Value Eval(Frame& f) override { return Value::Bool(EvalBool(f)); }
+};
+
+// ---- operators reading their operands inline ------------------------------------------------
 
 template <Op op, class A, class B>
 struct IntBinS final : IntBin<op> {
     A x;
     B y;
     explicit IntBinS(IntBin<op>& n)
-        : IntBin<op>(std::move(n.a), std::move(n.b), n.type), x(this->a.get()), y(this->b.get()) {}
+        : IntBin<op>(std::move(n.a), std::move(n.b), n.type), x(this->a.get()), y(this->b.get()) {
+        this->kind = ExprKind::FastBin;
+    }
     int64_t EvalInt(Frame& f) override {
         int64_t l = x.I(f);  // left operand first
         return IntOp<op>(l, y.I(f));
@@ -158,8 +197,9 @@ struct IntBinS final : IntBin<op> {
 template <Op op, class A>
 struct IntBinKS final : IntBinK<op> {
     A x;
-    explicit IntBinKS(IntBinK<op>& n)
-        : IntBinK<op>(std::move(n.a), n.y, n.type), x(this->a.get()) {}
+    explicit IntBinKS(IntBinK<op>& n) : IntBinK<op>(std::move(n.a), n.y, n.type), x(this->a.get()) {
+        this->kind = ExprKind::FastBin;
+    }
     int64_t EvalInt(Frame& f) override { return IntOpK<op>(x.I(f), this->y); }
     Value Eval(Frame& f) override { return Value::Int(EvalInt(f)); }
     double EvalFloat(Frame& f) override { return static_cast<double>(EvalInt(f)); }
@@ -173,7 +213,9 @@ struct IntCmpS final : IntCmp<op> {
     A x;
     B y;
     explicit IntCmpS(IntCmp<op>& n)
-        : IntCmp<op>(std::move(n.a), std::move(n.b)), x(this->a.get()), y(this->b.get()) {}
+        : IntCmp<op>(std::move(n.a), std::move(n.b)), x(this->a.get()), y(this->b.get()) {
+        this->kind = ExprKind::FastBin;
+    }
     bool EvalBool(Frame& f) override {
         int64_t l = x.I(f);
         return CmpOp<op>(l, y.I(f));
@@ -185,7 +227,9 @@ struct IntCmpS final : IntCmp<op> {
 template <Op op, class A>
 struct IntCmpKS final : IntCmpK<op> {
     A x;
-    explicit IntCmpKS(IntCmpK<op>& n) : IntCmpK<op>(std::move(n.a), n.y), x(this->a.get()) {}
+    explicit IntCmpKS(IntCmpK<op>& n) : IntCmpK<op>(std::move(n.a), n.y), x(this->a.get()) {
+        this->kind = ExprKind::FastBin;
+    }
     bool EvalBool(Frame& f) override { return CmpOp<op>(x.I(f), this->y); }
     Value Eval(Frame& f) override { return Value::Bool(EvalBool(f)); }
     StmtP TestedBy(StmtP& s) override { return Tested<IntCmpKS>(s); }
@@ -196,9 +240,9 @@ struct FloatBinS final : FloatBin<op> {
     A x;
     B y;
     explicit FloatBinS(FloatBin<op>& n)
-        : FloatBin<op>(std::move(n.a), std::move(n.b), n.type),
-          x(this->a.get()),
-          y(this->b.get()) {}
+        : FloatBin<op>(std::move(n.a), std::move(n.b), n.type), x(this->a.get()), y(this->b.get()) {
+        this->kind = ExprKind::FastBin;
+    }
     double EvalFloat(Frame& f) override {
         double l = x.F(f);  // left operand first
         return FloatOp<op>(l, y.F(f));
@@ -212,22 +256,14 @@ struct FloatBinS final : FloatBin<op> {
     }
 };
 
-struct PLL {
-    int s1, s2;
-    explicit PLL(Expr* e) {
-        auto* m = static_cast<FloatBinS<Op::Mul, LF, LF>*>(e);
-        s1 = m->x.slot;
-        s2 = m->y.slot;
-    }
-    double F(Frame& f) const { return f.v[s1].d() * f.v[s2].d(); }
-};
-
 template <Op op, class A, class B>
 struct FloatCmpS final : FloatCmp<op> {
     A x;
     B y;
     explicit FloatCmpS(FloatCmp<op>& n)
-        : FloatCmp<op>(std::move(n.a), std::move(n.b)), x(this->a.get()), y(this->b.get()) {}
+        : FloatCmp<op>(std::move(n.a), std::move(n.b)), x(this->a.get()), y(this->b.get()) {
+        this->kind = ExprKind::FastBin;
+    }
     bool EvalBool(Frame& f) override {
         double l = x.F(f);
         return CmpOp<op>(l, y.F(f));
@@ -236,7 +272,8 @@ struct FloatCmpS final : FloatCmp<op> {
     StmtP TestedBy(StmtP& s) override { return Tested<FloatCmpS>(s); }
 };
 
-// Picks the node for the operand kinds.
+// ---- choosing the form ------------------------------------------------------------------------
+
 template <template <Op, class, class> class S, Op op, class Base>
 ExprP IntPair(Base& n) {
     K a = IntKind(n.a.get()), b = IntKind(n.b.get());
@@ -250,22 +287,9 @@ ExprP IntPair(Base& n) {
     return std::make_unique<S<op, N, N>>(n);
 }
 
-bool IsLocalProduct(Expr* e);
-
 template <template <Op, class, class> class S, Op op, class Base>
 ExprP FloatPair(Base& n) {
     K a = FloatKind(n.a.get()), b = FloatKind(n.b.get());
-    if constexpr (op == Op::Add || op == Op::Sub) {
-        // sums of products of locals, as in a*a + b*b, read both products inline
-        bool pa = IsLocalProduct(n.a.get()), pb = IsLocalProduct(n.b.get());
-        if (pa && pb) return std::make_unique<S<op, PLL, PLL>>(n);
-        if (pa && b == K::LF) return std::make_unique<S<op, PLL, LF>>(n);
-        if (pa && b == K::KF) return std::make_unique<S<op, PLL, KF>>(n);
-        if (pa) return std::make_unique<S<op, PLL, N>>(n);
-        if (pb && a == K::LF) return std::make_unique<S<op, LF, PLL>>(n);
-        if (pb && a == K::KF) return std::make_unique<S<op, KF, PLL>>(n);
-        if (pb) return std::make_unique<S<op, N, PLL>>(n);
-    }
     auto right = [&](auto left) -> ExprP {
         using A = decltype(left);
         switch (b) {
@@ -279,13 +303,9 @@ ExprP FloatPair(Base& n) {
         case K::LF: return right(LF(n.a.get()));
         case K::LI: return right(LI(n.a.get()));
         case K::KF: return right(KF(n.a.get()));
-        default:
-            if (b == K::N) return nullptr;
-            return right(N(n.a.get()));
+        default: return right(N(n.a.get()));
     }
 }
-
-bool IsLocalProduct(Expr* e) { return typeid(*e) == typeid(FloatBinS<Op::Mul, LF, LF>); }
 
 template <template <Op, class> class S, Op op, class Base>
 ExprP IntSingle(Base& n) {
@@ -293,23 +313,81 @@ ExprP IntSingle(Base& n) {
     return nullptr;
 }
 
-// Tries each operator of a node family in turn; the first exact type match is rebuilt.
-template <template <Op> class Base, Op... ops, class Make>
-ExprP ForOps(Expr* e, Make make) {
-    ExprP r;
-    bool done = false;
-    auto one = [&](auto tag) {
-        constexpr Op op = decltype(tag)::value;
-        if (done || typeid(*e) != typeid(Base<op>)) return;
-        done = true;
-        r = make.template operator()<op>(static_cast<Base<op>&>(*e));
-    };
-    (one(std::integral_constant<Op, ops>{}), ...);
-    return r;
+ExprP SpecializeVar(VarExpr& v) {
+    if (v.where != Where::Local || v.byRef) return nullptr;
+    if (v.intFast) return std::make_unique<LocalIntExpr>(v.slot, v.type);
+    if (v.floatFast) return std::make_unique<LocalFloatExpr>(v.slot, v.type);
+    return nullptr;
 }
 
+ExprP SpecializeIntBin(Expr* e) {
+    auto& bin = static_cast<BinExpr<ExprKind::IntBin>&>(*e);
+    return WithOp(bin.binop, [&](auto o) -> ExprP {
+        constexpr Op op = decltype(o)::value;
+        if constexpr (!IsIntOp(op)) {
+            return nullptr;
+        } else {
+            auto& n = static_cast<IntBin<op>&>(bin);
+            if (IsIntConst(n.b.get()) && !n.a->IsConst()) {
+                int64_t y = static_cast<ConstExpr*>(n.b.get())->v.i();
+                if constexpr (op == Op::Add || op == Op::Sub || op == Op::Mul || op == Op::IDiv ||
+                              op == Op::Mod) {
+                    if (HasConstForm(op, y)) {
+                        IntBinK<op> k(std::move(n.a), y, n.type);
+                        if (ExprP s = IntSingle<IntBinKS, op>(k)) return s;
+                        return std::make_unique<IntBinK<op>>(std::move(k.a), y, n.type);
+                    }
+                }
+            }
+            return IntPair<IntBinS, op>(n);
+        }
+    });
+}
+
+ExprP SpecializeIntCmp(Expr* e) {
+    auto& bin = static_cast<BinExpr<ExprKind::IntCmp>&>(*e);
+    return WithOp(bin.binop, [&](auto o) -> ExprP {
+        constexpr Op op = decltype(o)::value;
+        if constexpr (!IsCmpOp(op)) {
+            return nullptr;
+        } else {
+            auto& n = static_cast<IntCmp<op>&>(bin);
+            if (IsIntConst(n.b.get()) && !n.a->IsConst()) {
+                IntCmpK<op> k(std::move(n.a), static_cast<ConstExpr*>(n.b.get())->v.i());
+                if (ExprP s = IntSingle<IntCmpKS, op>(k)) return s;
+                return std::make_unique<IntCmpK<op>>(std::move(k.a), k.y);
+            }
+            return IntPair<IntCmpS, op>(n);
+        }
+    });
+}
+
+ExprP SpecializeFloatBin(Expr* e) {
+    auto& bin = static_cast<BinExpr<ExprKind::FloatBin>&>(*e);
+    return WithOp(bin.binop, [&](auto o) -> ExprP {
+        constexpr Op op = decltype(o)::value;
+        if constexpr (!IsFloatOp(op))
+            return nullptr;
+        else
+            return FloatPair<FloatBinS, op>(static_cast<FloatBin<op>&>(bin));
+    });
+}
+
+ExprP SpecializeFloatCmp(Expr* e) {
+    auto& bin = static_cast<BinExpr<ExprKind::FloatCmp>&>(*e);
+    return WithOp(bin.binop, [&](auto o) -> ExprP {
+        constexpr Op op = decltype(o)::value;
+        if constexpr (!IsCmpOp(op))
+            return nullptr;
+        else
+            return FloatPair<FloatCmpS, op>(static_cast<FloatCmp<op>&>(bin));
+    });
+}
+
+// ---- stores into locals -------------------------------------------------------------------------
+
 // local := local (integers keep the target's width)
-struct CopyLocalIntStmt final : Stmt {
+struct CopyLocalIntStmt final : StmtOf<StmtKind::FastStore> {
     int to, from, bits;
     bool isUnsigned;
     ExprP value;
@@ -320,7 +398,7 @@ struct CopyLocalIntStmt final : Stmt {
         return Flow::Normal;
     }
 };
-struct CopyLocalFloatStmt final : Stmt {
+struct CopyLocalFloatStmt final : StmtOf<StmtKind::FastStore> {
     int to, from;
     ExprP value;
     Flow Run(Frame& f) override {
@@ -330,7 +408,7 @@ struct CopyLocalFloatStmt final : Stmt {
     }
 };
 // local := local + k (Inc and loop counters written out)
-struct StepLocalIntStmt final : Stmt {
+struct StepLocalIntStmt final : StmtOf<StmtKind::FastStore> {
     int slot, bits;
     bool isUnsigned;
     int64_t k;
@@ -342,14 +420,36 @@ struct StepLocalIntStmt final : Stmt {
         return Flow::Normal;
     }
 };
+// local := any integer or float expression
+template <bool narrow>
+struct AssignLocalIntStmt final : StmtOf<StmtKind::FastStore> {
+    int slot;
+    ExprP value;
+    int bits = 64;
+    bool isUnsigned = false;
+    Flow Run(Frame& f) override {
+        Mark(this, *f.x);
+        int64_t v = value->EvalInt(f);
+        if constexpr (narrow) v = NarrowInt(v, bits, isUnsigned);
+        f.v[slot].i() = v;
+        return Flow::Normal;
+    }
+};
+struct AssignLocalFloatStmt final : StmtOf<StmtKind::FastStore> {
+    int slot;
+    ExprP value;
+    Flow Run(Frame& f) override {
+        Mark(this, *f.x);
+        f.v[slot].d() = value->EvalFloat(f);
+        return Flow::Normal;
+    }
+};
 
-}  // namespace
-
-StmtP FuseLocalAssign(Expr* target, ExprP& value, const Type* t) {
+// The store of an integer local: a copy, a step, the value's own store, or the general form.
+StmtP StoreIntLocal(int slot, ExprP& value, const Type* t) {
     Expr* v = value.get();
-    if (typeid(*target) == typeid(LocalIntExpr) && t->k == TK::Int) {
-        int slot = static_cast<LocalIntExpr*>(target)->slot;
-        if (typeid(*v) == typeid(LocalIntExpr)) {
+    if (t->k == TK::Int) {
+        if (v->kind == ExprKind::LocalInt) {
             auto s = std::make_unique<CopyLocalIntStmt>();
             s->to = slot;
             s->from = static_cast<LocalIntExpr*>(v)->slot;
@@ -369,49 +469,92 @@ StmtP FuseLocalAssign(Expr* target, ExprP& value, const Type* t) {
             return s;
         };
         if (typeid(*v) == typeid(IntBinKS<Op::Add, LI>))
-            return step(static_cast<IntBinKS<Op::Add, LI>*>(v), false);
+            if (StmtP s = step(static_cast<IntBinKS<Op::Add, LI>*>(v), false)) return s;
         if (typeid(*v) == typeid(IntBinKS<Op::Sub, LI>))
-            return step(static_cast<IntBinKS<Op::Sub, LI>*>(v), true);
-        return v->StoreToLocal(value, slot, t->intBits, t->intUnsigned);
+            if (StmtP s = step(static_cast<IntBinKS<Op::Sub, LI>*>(v), true)) return s;
+        if (StmtP s = v->StoreToLocal(value, slot, t->intBits, t->intUnsigned)) return s;
     }
-    if (typeid(*target) == typeid(LocalFloatExpr) && t->k == TK::Float &&
-        typeid(*v) == typeid(LocalFloatExpr) && v->type->k == TK::Float) {
-        auto s = std::make_unique<CopyLocalFloatStmt>();
-        s->to = static_cast<LocalFloatExpr*>(target)->slot;
-        s->from = static_cast<LocalFloatExpr*>(v)->slot;
+    if (t->intBits < 64) {
+        auto s = std::make_unique<AssignLocalIntStmt<true>>();
+        s->slot = slot;
+        s->bits = t->intBits;
+        s->isUnsigned = t->intUnsigned;
         s->value = std::move(value);
         return s;
     }
-    if (typeid(*target) == typeid(LocalFloatExpr) && t->k == TK::Float && v->type->k == TK::Float)
-        return v->StoreToLocal(value, static_cast<LocalFloatExpr*>(target)->slot, 0, false);
-    return nullptr;
+    auto s = std::make_unique<AssignLocalIntStmt<false>>();
+    s->slot = slot;
+    s->value = std::move(value);
+    return s;
 }
+
+StmtP StoreFloatLocal(int slot, ExprP& value, const Type* t) {
+    Expr* v = value.get();
+    if (t->k == TK::Float && v->type->k == TK::Float) {
+        if (v->kind == ExprKind::LocalFloat) {
+            auto s = std::make_unique<CopyLocalFloatStmt>();
+            s->to = slot;
+            s->from = static_cast<LocalFloatExpr*>(v)->slot;
+            s->value = std::move(value);
+            return s;
+        }
+        if (StmtP s = v->StoreToLocal(value, slot, 0, false)) return s;
+    }
+    auto s = std::make_unique<AssignLocalFloatStmt>();
+    s->slot = slot;
+    s->value = std::move(value);
+    return s;
+}
+
+}  // namespace
 
 ExprP Specialize(ExprP e) {
     Expr* p = e.get();
-    ExprP r =
-        ForOps<IntBin, Op::Add, Op::Sub, Op::Mul, Op::IDiv, Op::Mod, Op::And, Op::Or, Op::Xor,
-               Op::Shl, Op::Shr>(p, []<Op op>(IntBin<op>& n) { return IntPair<IntBinS, op>(n); });
-    if (!r)
-        r = ForOps<IntBinK, Op::Add, Op::Sub, Op::Mul, Op::IDiv, Op::Mod>(
-            p, []<Op op>(IntBinK<op>& n) { return IntSingle<IntBinKS, op>(n); });
-    if (!r)
-        r = ForOps<IntCmp, Op::Eq, Op::Ne, Op::Lt, Op::Le, Op::Gt, Op::Ge>(
-            p, []<Op op>(IntCmp<op>& n) { return IntPair<IntCmpS, op>(n); });
-    if (!r)
-        r = ForOps<IntCmpK, Op::Eq, Op::Ne, Op::Lt, Op::Le, Op::Gt, Op::Ge>(
-            p, []<Op op>(IntCmpK<op>& n) { return IntSingle<IntCmpKS, op>(n); });
-    if (!r)
-        r = ForOps<FloatBin, Op::Add, Op::Sub, Op::Mul, Op::FDiv>(
-            p, []<Op op>(FloatBin<op>& n) { return FloatPair<FloatBinS, op>(n); });
-    if (!r)
-        r = ForOps<FloatCmp, Op::Eq, Op::Ne, Op::Lt, Op::Le, Op::Gt, Op::Ge>(
-            p, []<Op op>(FloatCmp<op>& n) { return FloatPair<FloatCmpS, op>(n); });
+    ExprP r;
+    switch (p->kind) {
+        case ExprKind::Var: r = SpecializeVar(static_cast<VarExpr&>(*p)); break;
+        case ExprKind::IntBin: r = SpecializeIntBin(p); break;
+        case ExprKind::IntCmp: r = SpecializeIntCmp(p); break;
+        case ExprKind::FloatBin: r = SpecializeFloatBin(p); break;
+        case ExprKind::FloatCmp: r = SpecializeFloatCmp(p); break;
+        default: break;
+    }
     if (!r) return e;
     r->line = p->line;
     r->col = p->col;
     r->depth = p->depth;
     return r;
+}
+
+StmtP Specialize(StmtP s) {
+    StmtP r;
+    if (auto* a = As<AssignIntStmt>(s.get())) {
+        if (a->target->kind == ExprKind::LocalInt)
+            r = StoreIntLocal(static_cast<LocalIntExpr*>(a->target.get())->slot, a->value,
+                              a->target->type);
+    } else if (auto* a = As<AssignFloatStmt>(s.get())) {
+        if (a->target->kind == ExprKind::LocalFloat)
+            r = StoreFloatLocal(static_cast<LocalFloatExpr*>(a->target.get())->slot, a->value,
+                                a->target->type);
+    } else if (s->kind == StmtKind::If || s->kind == StmtKind::While) {
+        Expr* cond = s->kind == StmtKind::If ? As<IfStmt>(s.get())->cond.get()
+                                             : As<WhileStmt>(s.get())->cond.get();
+        switch (cond->kind) {
+            // the logical operators are final classes: their evaluation is called directly
+            case ExprKind::And: r = Tested<AndExpr>(s); break;
+            case ExprKind::Or: r = Tested<OrExpr>(s); break;
+            case ExprKind::NotBool: r = Tested<NotBoolExpr>(s); break;
+            default: r = cond->TestedBy(s); break;
+        }
+    }
+    if (!r) return s;
+    r->line = s->line;
+    r->col = s->col;
+    return r;
+}
+
+int LocalIntSlot(const Expr* e) {
+    return e->kind == ExprKind::LocalInt ? static_cast<const LocalIntExpr*>(e)->slot : -1;
 }
 
 }  // namespace qv::script

@@ -1,15 +1,41 @@
 #pragma once
-// Forms of the hot arithmetic and comparison nodes that read local variables and constants
-// directly instead of through a call per operand.
-#include "script/nodes.h"
+// The fast path: operand-specialised forms of the generic nodes. A tree walker pays a virtual
+// call for every leaf; in loops and arithmetic most leaves are locals or constants, so these
+// nodes read them inline, and stores into locals happen in one step. Each form computes
+// exactly what the generic node it replaces computes: the compiler applies them only when its
+// fast-path option is on (CompileOptions), and the tests run both ways to hold them to that.
+#include "script/node_impl.h"
 
 namespace qv::script {
 
-// The same node, replaced by a faster equivalent when its operands allow; unchanged otherwise.
-ExprP Specialize(ExprP e);
+// An integer variable of the running frame (not by reference).
+struct LocalIntExpr : ExprOf<ExprKind::LocalInt> {
+    int slot;
+    LocalIntExpr(int s, const Type* t) : slot(s) { type = t; }
+    Value* Ref(Frame& f) override { return &f.v[slot]; }
+    bool Addressable() const override { return true; }
+    Value Eval(Frame& f) override { return f.v[slot]; }
+    int64_t EvalInt(Frame& f) override { return f.v[slot].i(); }
+    double EvalFloat(Frame& f) override { return static_cast<double>(f.v[slot].i()); }
+};
 
-// A statement for `local := value` that does the whole store in one step (a copy of another
-// local, or a step by a constant), or nullptr. Takes `value` over when it returns a statement.
-StmtP FuseLocalAssign(Expr* target, ExprP& value, const Type* t);
+// A float or date variable of the running frame.
+struct LocalFloatExpr : ExprOf<ExprKind::LocalFloat> {
+    int slot;
+    LocalFloatExpr(int s, const Type* t) : slot(s) { type = t; }
+    Value* Ref(Frame& f) override { return &f.v[slot]; }
+    bool Addressable() const override { return true; }
+    Value Eval(Frame& f) override { return f.v[slot]; }
+    double EvalFloat(Frame& f) override { return f.v[slot].d(); }
+    int64_t EvalInt(Frame& f) override { return f.v[slot].AsInt(); }
+};
+
+// The node, replaced by its fast form when its operands allow one; unchanged otherwise.
+ExprP Specialize(ExprP e);
+// The statement, replaced by its fast form (a store into a local, an if or while calling its
+// test directly) when there is one; unchanged otherwise.
+StmtP Specialize(StmtP s);
+// The slot of a LocalInt node (a for loop then counts in place), or -1.
+int LocalIntSlot(const Expr* e);
 
 }  // namespace qv::script

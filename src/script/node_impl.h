@@ -1,5 +1,8 @@
 #pragma once
-// Node classes of the compiled tree. Only the compiler creates them.
+// The generic node classes of the compiled tree: one per family of node_list.h (the operator
+// families as templates over the operator). Only the compiler creates them; the fast path
+// (fast_nodes.h) replaces some with operand-specialised forms that must compute the same.
+// The bodies of the classes that are not templates are in node_impl.cpp.
 #include <cmath>
 #include <string>
 
@@ -14,187 +17,90 @@ constexpr size_t kMaxTextBytes = size_t{512} << 20;
 inline void CheckTextSize(size_t bytes) {
     if (bytes > kMaxTextBytes) throw ERangeError("Texto grande demais");
 }
-[[noreturn]] void ThrowAt(Expr* e, Exec& x);
 void CheckObject(ObjRef* o, const std::string& member);
-Value CallNative(const MethodDecl& m, const std::string& name, ObjRef* self, const ClassDecl* cls,
-                 std::vector<ExprP>& args, Frame& f);
 
 // ---- constants and variables ---------------------------------------------------------------
 
-struct ConstExpr : Expr {
+struct ConstExpr final : ExprOf<ExprKind::Const> {
     Value v;
-    explicit ConstExpr(Value value, const Type* t) : v(std::move(value)) { type = t; }
-    Value Eval(Frame&) override { return v; }
-    int64_t EvalInt(Frame&) override { return v.kind() == VK::Int ? v.i() : v.AsInt(); }
-    double EvalFloat(Frame&) override { return v.kind() == VK::Float ? v.d() : v.AsFloat(); }
-    bool EvalBool(Frame&) override { return v.kind() == VK::Bool ? v.b() : v.AsBool(); }
+    ConstExpr(Value value, const Type* t) : v(std::move(value)) { type = t; }
+    Value Eval(Frame&) override;
+    int64_t EvalInt(Frame&) override;
+    double EvalFloat(Frame&) override;
+    bool EvalBool(Frame&) override;
     bool IsConst() const override { return true; }
 };
 
 enum class Where : uint8_t { Local, Global, Outer };
 
-struct VarExpr : Expr {
+struct VarExpr final : ExprOf<ExprKind::Var> {
     Where where;
     bool byRef;
     int slot, hops;
-    bool intFast, floatFast, boolFast;
-    VarExpr(Where w, int s, int h, bool ref, const Type* t)
-        : where(w), byRef(ref), slot(s), hops(h) {
-        type = t;
-        intFast = t->k == TK::Int || t->k == TK::Enum;
-        floatFast = t->k == TK::Float || t->k == TK::Date;
-        boolFast = t->k == TK::Bool;
-    }
-    Value* Ref(Frame& f) override {
-        Value* p;
-        if (where == Where::Local)
-            p = &f.v[slot];
-        else if (where == Where::Global)
-            p = &f.x->globals[slot];
-        else {
-            Frame* fr = &f;
-            for (int i = 0; i < hops; ++i) fr = fr->up;
-            p = &fr->v[slot];
-        }
-        return byRef ? p->p() : p;
-    }
+    bool intFast, floatFast, boolFast;  // the storage holds that kind of value
+    VarExpr(Where w, int s, int h, bool ref, const Type* t);
+    Value* Ref(Frame& f) override;
     bool Addressable() const override { return true; }
-    Value Eval(Frame& f) override { return *Ref(f); }
-    int64_t EvalInt(Frame& f) override {
-        Value* p = Ref(f);
-        return intFast ? p->i() : p->AsInt();
+    Value Eval(Frame& f) override;
+    int64_t EvalInt(Frame& f) override;
+    double EvalFloat(Frame& f) override;
+    bool EvalBool(Frame& f) override;
+    bool SameStorage(const VarExpr& o) const {
+        return where == o.where && slot == o.slot && hops == o.hops && byRef == o.byRef;
     }
-    double EvalFloat(Frame& f) override {
-        Value* p = Ref(f);
-        if (floatFast) return p->d();
-        if (intFast) return static_cast<double>(p->i());
-        return p->AsFloat();
-    }
-    bool EvalBool(Frame& f) override {
-        Value* p = Ref(f);
-        return boolFast ? p->b() : p->AsBool();
-    }
-};
-
-// Local integer variable, the most common operand of loops and arithmetic.
-struct LocalIntExpr : Expr {
-    int slot;
-    LocalIntExpr(int s, const Type* t) : slot(s) { type = t; }
-    Value* Ref(Frame& f) override { return &f.v[slot]; }
-    bool Addressable() const override { return true; }
-    Value Eval(Frame& f) override { return f.v[slot]; }
-    int64_t EvalInt(Frame& f) override { return f.v[slot].i(); }
-    double EvalFloat(Frame& f) override { return static_cast<double>(f.v[slot].i()); }
-};
-
-struct LocalFloatExpr : Expr {
-    int slot;
-    LocalFloatExpr(int s, const Type* t) : slot(s) { type = t; }
-    Value* Ref(Frame& f) override { return &f.v[slot]; }
-    bool Addressable() const override { return true; }
-    Value Eval(Frame& f) override { return f.v[slot]; }
-    double EvalFloat(Frame& f) override { return f.v[slot].d(); }
-    int64_t EvalInt(Frame& f) override { return f.v[slot].AsInt(); }
 };
 
 // ---- conversions ---------------------------------------------------------------------------
 
-struct ConvExpr : Expr {
+template <ExprKind K>
+struct ConvExpr : ExprOf<K> {
     ExprP e;
-    bool Foldable() const override { return e->IsConst() && type->k != TK::Class; }
+    bool Foldable() const override { return e->IsConst() && this->type->k != TK::Class; }
     ConvExpr(ExprP inner, const Type* t) : e(std::move(inner)) {
-        type = t;
-        line = e->line;
-        col = e->col;
+        this->type = t;
+        this->line = e->line;
+        this->col = e->col;
     }
 };
-struct ToIntExpr : ConvExpr {
+struct ToIntExpr final : ConvExpr<ExprKind::ToInt> {
     using ConvExpr::ConvExpr;
-    Value Eval(Frame& f) override { return Value::Int(EvalInt(f)); }
-    int64_t EvalInt(Frame& f) override {
-        if (e->type->k == TK::Float || e->type->k == TK::Date) {
-            double d = std::nearbyint(e->EvalFloat(f));
-            if (!(d >= -9.2e18 && d <= 9.2e18))
-                throw EInvalidCast("Valor fora do intervalo de inteiros");
-            return static_cast<int64_t>(d);
-        }
-        return e->EvalInt(f);
-    }
-    double EvalFloat(Frame& f) override { return static_cast<double>(EvalInt(f)); }
+    Value Eval(Frame& f) override;
+    int64_t EvalInt(Frame& f) override;
+    double EvalFloat(Frame& f) override;
 };
-struct ToFloatExpr : ConvExpr {
+struct ToFloatExpr final : ConvExpr<ExprKind::ToFloat> {
     using ConvExpr::ConvExpr;
-    Value Eval(Frame& f) override {
-        double d = e->EvalFloat(f);
-        return type->k == TK::Date ? Value::Date(d) : Value::Float(d);
-    }
-    double EvalFloat(Frame& f) override { return e->EvalFloat(f); }
+    Value Eval(Frame& f) override;
+    double EvalFloat(Frame& f) override;
 };
-struct ToCurrExpr : ConvExpr {
+struct ToCurrExpr final : ConvExpr<ExprKind::ToCurr> {
     using ConvExpr::ConvExpr;
-    Value Eval(Frame& f) override { return Value::CurrScaled(e->Eval(f).AsCurrScaled()); }
+    Value Eval(Frame& f) override;
 };
-struct ToBoolExpr : ConvExpr {
+struct ToBoolExpr final : ConvExpr<ExprKind::ToBool> {
     using ConvExpr::ConvExpr;
-    Value Eval(Frame& f) override { return Value::Bool(e->EvalBool(f)); }
-    bool EvalBool(Frame& f) override { return e->EvalBool(f); }
+    Value Eval(Frame& f) override;
+    bool EvalBool(Frame& f) override;
 };
-struct ToStrExpr : ConvExpr {
+struct ToStrExpr final : ConvExpr<ExprKind::ToStr> {
     using ConvExpr::ConvExpr;
-    Value Eval(Frame& f) override {
-        Value v = e->Eval(f);
-        if (v.kind() == VK::Str || v.kind() == VK::Empty) return v;
-        if (v.kind() == VK::Int && e->type->k == TK::Char)
-            return CharValue(static_cast<char32_t>(v.i()));
-        return Value::Str(v.AsString());
-    }
+    Value Eval(Frame& f) override;
 };
-struct ToCharExpr : ConvExpr {
+struct ToCharExpr final : ConvExpr<ExprKind::ToChar> {
     using ConvExpr::ConvExpr;
-    Value Eval(Frame& f) override {
-        Value v = e->Eval(f);
-        if (v.kind() == VK::Int) return CharValue(static_cast<char32_t>(v.i()));
-        if (v.kind() == VK::Str) {
-            if (v.s()->Length() == 1) return v;
-            if (v.s()->Length() == 0) return CharValue(0);
-            return CharValue(v.s()->At(1));
-        }
-        std::string s = v.AsString();
-        size_t p = 0;
-        return CharValue(s.empty() ? 0 : NextCodePoint(s, p));
-    }
+    Value Eval(Frame& f) override;
 };
-struct ToVariantExpr : ConvExpr {
+struct ToVariantExpr final : ConvExpr<ExprKind::ToVariant> {
     using ConvExpr::ConvExpr;
-    Value Eval(Frame& f) override { return e->Eval(f); }
+    Value Eval(Frame& f) override;
 };
 // Object of a class (nil, objects, or handles held in variants).
-struct ToObjExpr : ConvExpr {
+struct ToObjExpr final : ConvExpr<ExprKind::ToObj> {
     using ConvExpr::ConvExpr;
-    Value Eval(Frame& f) override { return ConvertTo(e->Eval(f), type, *f.x); }
+    Value Eval(Frame& f) override;
 };
 
 // ---- operators -----------------------------------------------------------------------------
-
-enum class Op : uint8_t {
-    Add,
-    Sub,
-    Mul,
-    FDiv,
-    IDiv,
-    Mod,
-    And,
-    Or,
-    Xor,
-    Shl,
-    Shr,
-    Eq,
-    Ne,
-    Lt,
-    Le,
-    Gt,
-    Ge
-};
 
 inline int64_t DivCheck(int64_t b) {
     if (b == 0) throw EDivByZero("Divisão por zero");
@@ -227,6 +133,11 @@ inline int64_t IntOp(int64_t x, int64_t y) {
         return y >= 64 || y < 0 ? 0 : static_cast<int64_t>(static_cast<uint64_t>(x) >> y);
     return 0;
 }
+// The integer operators that have a node (the arithmetic ones but '/', the bitwise ones).
+constexpr bool IsIntOp(Op op) {
+    return (ClassOf(op) == OpClass::Arith && op != Op::FDiv) || ClassOf(op) == OpClass::IntOnly ||
+           ClassOf(op) == OpClass::Logic;
+}
 
 template <Op op>
 inline double FloatOp(double x, double y) {
@@ -242,6 +153,8 @@ inline double FloatOp(double x, double y) {
     }
     return 0;
 }
+constexpr bool IsFloatOp(Op op) { return ClassOf(op) == OpClass::Arith; }
+constexpr bool IsCurrOp(Op op) { return op == Op::Add || op == Op::Sub || op == Op::Mul; }
 
 template <Op op, class T>
 inline bool CmpOp(T x, T y) {
@@ -252,12 +165,28 @@ inline bool CmpOp(T x, T y) {
     if constexpr (op == Op::Gt) return x > y;
     return x >= y;
 }
+// The result of a comparison from a three-way compare (-1, 0, 1).
+template <Op op>
+bool CmpResult(int c) {
+    return CmpOp<op>(c, 0);
+}
+constexpr bool IsCmpOp(Op op) { return ClassOf(op) == OpClass::Compare; }
+
+// Nodes of two operands; `binop` is the operator (for the typed families, also their template
+// argument).
+template <ExprKind K>
+struct BinExpr : ExprOf<K> {
+    Op binop;
+    ExprP a, b;
+    BinExpr(Op o, ExprP l, ExprP r, const Type* t) : binop(o), a(std::move(l)), b(std::move(r)) {
+        this->type = t;
+    }
+    bool Foldable() const override { return a->IsConst() && b->IsConst(); }
+};
 
 template <Op op>
-struct IntBin : Expr {
-    ExprP a, b;
-    bool Foldable() const override { return a->IsConst() && b->IsConst(); }
-    IntBin(ExprP l, ExprP r, const Type* t) : a(std::move(l)), b(std::move(r)) { type = t; }
+struct IntBin : BinExpr<ExprKind::IntBin> {
+    IntBin(ExprP l, ExprP r, const Type* t) : BinExpr(op, std::move(l), std::move(r), t) {}
     int64_t EvalInt(Frame& f) override {
         int64_t x = a->EvalInt(f);  // left operand first
         return IntOp<op>(x, b->EvalInt(f));
@@ -267,42 +196,8 @@ struct IntBin : Expr {
 };
 
 template <Op op>
-inline int64_t IntOpK(int64_t x, int64_t y) {
-    if constexpr (op == Op::IDiv)
-        return x / y;
-    else if constexpr (op == Op::Mod)
-        return x % y;
-    else
-        return IntOp<op>(x, y);
-}
-
-template <Op op>
-struct IntBinK : Expr {
-    ExprP a;
-    int64_t y;
-    bool Foldable() const override { return a->IsConst(); }
-    IntBinK(ExprP l, int64_t k, const Type* t) : a(std::move(l)), y(k) { type = t; }
-    // y is never 0 or -1 here, so division needs no check
-    int64_t EvalInt(Frame& f) override { return IntOpK<op>(a->EvalInt(f), y); }
-    Value Eval(Frame& f) override { return Value::Int(EvalInt(f)); }
-    double EvalFloat(Frame& f) override { return static_cast<double>(EvalInt(f)); }
-};
-
-template <Op op>
-struct IntCmpK : Expr {
-    ExprP a;
-    int64_t y;
-    bool Foldable() const override { return a->IsConst(); }
-    IntCmpK(ExprP l, int64_t k) : a(std::move(l)), y(k) { type = types::Boolean(); }
-    bool EvalBool(Frame& f) override { return CmpOp<op>(a->EvalInt(f), y); }
-    Value Eval(Frame& f) override { return Value::Bool(EvalBool(f)); }
-};
-
-template <Op op>
-struct FloatBin : Expr {
-    ExprP a, b;
-    bool Foldable() const override { return a->IsConst() && b->IsConst(); }
-    FloatBin(ExprP l, ExprP r, const Type* t) : a(std::move(l)), b(std::move(r)) { type = t; }
+struct FloatBin : BinExpr<ExprKind::FloatBin> {
+    FloatBin(ExprP l, ExprP r, const Type* t) : BinExpr(op, std::move(l), std::move(r), t) {}
     double EvalFloat(Frame& f) override {
         double x = a->EvalFloat(f);
         return FloatOp<op>(x, b->EvalFloat(f));
@@ -316,43 +211,22 @@ struct FloatBin : Expr {
     }
 };
 
+int64_t CurrMul(int64_t x, int64_t y);  // scaled product, rounded half to even
+
 template <Op op>
-struct CurrBin : Expr {
-    ExprP a, b;
-    bool Foldable() const override { return a->IsConst() && b->IsConst(); }
-    CurrBin(ExprP l, ExprP r, const Type* t) : a(std::move(l)), b(std::move(r)) { type = t; }
+struct CurrBin : BinExpr<ExprKind::CurrBin> {
+    CurrBin(ExprP l, ExprP r, const Type* t) : BinExpr(op, std::move(l), std::move(r), t) {}
     Value Eval(Frame& f) override {
         int64_t x = a->Eval(f).AsCurrScaled(), y = b->Eval(f).AsCurrScaled();
         if constexpr (op == Op::Add) return Value::CurrScaled(x + y);
         if constexpr (op == Op::Sub) return Value::CurrScaled(x - y);
-        if constexpr (op == Op::Mul) {
-            __int128 p = static_cast<__int128>(x) * y;
-            __int128 q = p / 10000, r = p % 10000;
-            if (r * 2 > 10000 || (r * 2 == 10000 && (q & 1)))
-                ++q;
-            else if (r * 2 < -10000 || (r * 2 == -10000 && (q & 1)))
-                --q;
-            return Value::CurrScaled(static_cast<int64_t>(q));
-        }
-        return Value();
+        return Value::CurrScaled(CurrMul(x, y));
     }
 };
 
 template <Op op>
-bool CmpResult(int c) {
-    if constexpr (op == Op::Eq) return c == 0;
-    if constexpr (op == Op::Ne) return c != 0;
-    if constexpr (op == Op::Lt) return c < 0;
-    if constexpr (op == Op::Le) return c <= 0;
-    if constexpr (op == Op::Gt) return c > 0;
-    return c >= 0;
-}
-
-template <Op op>
-struct IntCmp : Expr {
-    ExprP a, b;
-    bool Foldable() const override { return a->IsConst() && b->IsConst(); }
-    IntCmp(ExprP l, ExprP r) : a(std::move(l)), b(std::move(r)) { type = types::Boolean(); }
+struct IntCmp : BinExpr<ExprKind::IntCmp> {
+    IntCmp(ExprP l, ExprP r) : BinExpr(op, std::move(l), std::move(r), types::Boolean()) {}
     bool EvalBool(Frame& f) override {
         int64_t x = a->EvalInt(f);
         return CmpOp<op>(x, b->EvalInt(f));
@@ -361,10 +235,8 @@ struct IntCmp : Expr {
 };
 
 template <Op op>
-struct FloatCmp : Expr {
-    ExprP a, b;
-    bool Foldable() const override { return a->IsConst() && b->IsConst(); }
-    FloatCmp(ExprP l, ExprP r) : a(std::move(l)), b(std::move(r)) { type = types::Boolean(); }
+struct FloatCmp : BinExpr<ExprKind::FloatCmp> {
+    FloatCmp(ExprP l, ExprP r) : BinExpr(op, std::move(l), std::move(r), types::Boolean()) {}
     bool EvalBool(Frame& f) override {
         double x = a->EvalFloat(f);
         return CmpOp<op>(x, b->EvalFloat(f));
@@ -373,22 +245,18 @@ struct FloatCmp : Expr {
 };
 
 template <Op op>
-struct BoolCmp : Expr {
-    ExprP a, b;
-    bool Foldable() const override { return a->IsConst() && b->IsConst(); }
-    BoolCmp(ExprP l, ExprP r) : a(std::move(l)), b(std::move(r)) { type = types::Boolean(); }
+struct BoolCmp : BinExpr<ExprKind::BoolCmp> {
+    BoolCmp(ExprP l, ExprP r) : BinExpr(op, std::move(l), std::move(r), types::Boolean()) {}
     bool EvalBool(Frame& f) override {
         int x = a->EvalBool(f), y = b->EvalBool(f);
-        return CmpResult<op>(x < y ? -1 : x > y);
+        return CmpOp<op>(x, y);
     }
     Value Eval(Frame& f) override { return Value::Bool(EvalBool(f)); }
 };
 
 template <Op op>
-struct StrCmp : Expr {
-    ExprP a, b;
-    bool Foldable() const override { return a->IsConst() && b->IsConst(); }
-    StrCmp(ExprP l, ExprP r) : a(std::move(l)), b(std::move(r)) { type = types::Boolean(); }
+struct StrCmp : BinExpr<ExprKind::StrCmp> {
+    StrCmp(ExprP l, ExprP r) : BinExpr(op, std::move(l), std::move(r), types::Boolean()) {}
     bool EvalBool(Frame& f) override {
         Value x = a->Eval(f), y = b->Eval(f);
         int c = x.StrView().compare(y.StrView());
@@ -398,10 +266,8 @@ struct StrCmp : Expr {
 };
 
 template <Op op>
-struct VarCmp : Expr {
-    ExprP a, b;
-    bool Foldable() const override { return a->IsConst() && b->IsConst(); }
-    VarCmp(ExprP l, ExprP r) : a(std::move(l)), b(std::move(r)) { type = types::Boolean(); }
+struct VarCmp : BinExpr<ExprKind::VarCmp> {
+    VarCmp(ExprP l, ExprP r) : BinExpr(op, std::move(l), std::move(r), types::Boolean()) {}
     bool EvalBool(Frame& f) override {
         Value x = a->Eval(f), y = b->Eval(f);
         if constexpr (op == Op::Eq || op == Op::Ne) {
@@ -413,132 +279,63 @@ struct VarCmp : Expr {
     Value Eval(Frame& f) override { return Value::Bool(EvalBool(f)); }
 };
 
-struct AndExpr : Expr {
-    ExprP a, b;
-    bool Foldable() const override { return a->IsConst() && b->IsConst(); }
-    AndExpr(ExprP l, ExprP r) : a(std::move(l)), b(std::move(r)) { type = types::Boolean(); }
-    bool EvalBool(Frame& f) override { return a->EvalBool(f) && b->EvalBool(f); }
-    Value Eval(Frame& f) override { return Value::Bool(EvalBool(f)); }
+// Boolean and, or, xor; and and or stop at the left operand when it decides.
+struct AndExpr final : BinExpr<ExprKind::And> {
+    AndExpr(ExprP l, ExprP r) : BinExpr(Op::And, std::move(l), std::move(r), types::Boolean()) {}
+    bool EvalBool(Frame& f) override;
+    Value Eval(Frame& f) override;
 };
-struct OrExpr : Expr {
-    ExprP a, b;
-    bool Foldable() const override { return a->IsConst() && b->IsConst(); }
-    OrExpr(ExprP l, ExprP r) : a(std::move(l)), b(std::move(r)) { type = types::Boolean(); }
-    bool EvalBool(Frame& f) override { return a->EvalBool(f) || b->EvalBool(f); }
-    Value Eval(Frame& f) override { return Value::Bool(EvalBool(f)); }
+struct OrExpr final : BinExpr<ExprKind::Or> {
+    OrExpr(ExprP l, ExprP r) : BinExpr(Op::Or, std::move(l), std::move(r), types::Boolean()) {}
+    bool EvalBool(Frame& f) override;
+    Value Eval(Frame& f) override;
 };
-struct XorExpr : Expr {
-    ExprP a, b;
-    bool Foldable() const override { return a->IsConst() && b->IsConst(); }
-    XorExpr(ExprP l, ExprP r) : a(std::move(l)), b(std::move(r)) { type = types::Boolean(); }
-    bool EvalBool(Frame& f) override { return a->EvalBool(f) != b->EvalBool(f); }
-    Value Eval(Frame& f) override { return Value::Bool(EvalBool(f)); }
-};
-struct NotBoolExpr : Expr {
-    ExprP a;
-    bool Foldable() const override { return a->IsConst(); }
-    explicit NotBoolExpr(ExprP e) : a(std::move(e)) { type = types::Boolean(); }
-    bool EvalBool(Frame& f) override { return !a->EvalBool(f); }
-    Value Eval(Frame& f) override { return Value::Bool(EvalBool(f)); }
-};
-struct NotIntExpr : Expr {
-    ExprP a;
-    bool Foldable() const override { return a->IsConst(); }
-    explicit NotIntExpr(ExprP e) : a(std::move(e)) { type = types::Int64(); }
-    int64_t EvalInt(Frame& f) override { return ~a->EvalInt(f); }
-    Value Eval(Frame& f) override { return Value::Int(EvalInt(f)); }
-};
-struct NegExpr : Expr {
-    ExprP a;
-    bool Foldable() const override { return a->IsConst(); }
-    explicit NegExpr(ExprP e) : a(std::move(e)) { type = a->type; }
-    int64_t EvalInt(Frame& f) override {
-        return static_cast<int64_t>(0 - static_cast<uint64_t>(a->EvalInt(f)));
-    }
-    double EvalFloat(Frame& f) override {
-        if (type->k == TK::Int) return static_cast<double>(EvalInt(f));
-        return -a->EvalFloat(f);
-    }
-    Value Eval(Frame& f) override {
-        if (type->k == TK::Int) return Value::Int(EvalInt(f));
-        Value v = a->Eval(f);
-        switch (v.kind()) {
-            case VK::Int: return Value::Int(static_cast<int64_t>(0 - static_cast<uint64_t>(v.i())));
-            case VK::Curr: return Value::CurrScaled(-v.i());
-            case VK::Float: return Value::Float(-v.d());
-            case VK::Date: return Value::Date(-v.d());
-            case VK::Null: return v;
-            default: {
-                double d = v.AsFloat();
-                if (d == std::trunc(d) && std::fabs(d) < 9e18)
-                    return Value::Int(-static_cast<int64_t>(d));
-                return Value::Float(-d);
-            }
-        }
-    }
-};
-// not on a variant: logical for Booleans, bitwise for numbers.
-struct NotVarExpr : Expr {
-    ExprP a;
-    bool Foldable() const override { return a->IsConst(); }
-    explicit NotVarExpr(ExprP e) : a(std::move(e)) { type = types::Variant(); }
-    Value Eval(Frame& f) override {
-        Value v = a->Eval(f);
-        if (v.kind() == VK::Bool) return Value::Bool(!v.b());
-        if (v.kind() == VK::Str) {
-            int64_t i;
-            if (!ParseIntText(v.StrView(), i)) return Value::Bool(!v.AsBool());
-            return Value::Int(~i);
-        }
-        return Value::Int(~v.AsInt());
-    }
+struct XorExpr final : BinExpr<ExprKind::Xor> {
+    XorExpr(ExprP l, ExprP r) : BinExpr(Op::Xor, std::move(l), std::move(r), types::Boolean()) {}
+    bool EvalBool(Frame& f) override;
+    Value Eval(Frame& f) override;
 };
 
 // String concatenation of two string-typed operands.
-struct ConcatExpr : Expr {
-    ExprP a, b;
-    bool Foldable() const override { return a->IsConst() && b->IsConst(); }
-    ConcatExpr(ExprP l, ExprP r) : a(std::move(l)), b(std::move(r)) { type = types::String(); }
-    Value Eval(Frame& f) override {
-        Value x = a->Eval(f);
-        Value y = b->Eval(f);
-        if (y.kind() != VK::Str) return x.kind() == VK::Str ? x : Value();
-        if (x.kind() != VK::Str) return y;
-        CheckTextSize(x.s()->s.size() + y.s()->s.size());
-        std::string s;
-        s.reserve(x.s()->s.size() + y.s()->s.size());
-        s += x.s()->s;
-        s += y.s()->s;
-        Value r = Value::Str(std::move(s));
-        if (x.s()->ascii == 1 && y.s()->ascii == 1) r.s()->ascii = 1;
-        return r;
-    }
+struct ConcatExpr final : BinExpr<ExprKind::Concat> {
+    ConcatExpr(ExprP l, ExprP r) : BinExpr(Op::Add, std::move(l), std::move(r), types::String()) {}
+    Value Eval(Frame& f) override;
 };
 
 Value VariantArith(Op op, const Value& a, const Value& b);
 
-struct VarBin : Expr {
-    Op op;
-    ExprP a, b;
-    bool Foldable() const override { return a->IsConst() && b->IsConst(); }
-    VarBin(Op o, ExprP l, ExprP r, const Type* t) : op(o), a(std::move(l)), b(std::move(r)) {
-        type = t;
-    }
-    Value Eval(Frame& f) override {
-        if (op == Op::And || op == Op::Or) {
-            Value x = a->Eval(f);
-            if (x.kind() == VK::Bool) {
-                if (op == Op::And && !x.b()) return x;
-                if (op == Op::Or && x.b()) return x;
-                Value y = b->Eval(f);
-                if (y.kind() == VK::Bool || y.kind() == VK::Str) return Value::Bool(y.AsBool());
-                return VariantArith(op, x, y);
-            }
-            return VariantArith(op, x, b->Eval(f));
-        }
-        Value x = a->Eval(f);
-        return VariantArith(op, x, b->Eval(f));
-    }
+// Arithmetic and logic on variants: the operation follows the values' kinds.
+struct VarBin final : BinExpr<ExprKind::VarBin> {
+    VarBin(Op o, ExprP l, ExprP r, const Type* t) : BinExpr(o, std::move(l), std::move(r), t) {}
+    Value Eval(Frame& f) override;
+};
+
+template <ExprKind K>
+struct UnaryExpr : ExprOf<K> {
+    ExprP a;
+    explicit UnaryExpr(ExprP e, const Type* t) : a(std::move(e)) { this->type = t; }
+    bool Foldable() const override { return a->IsConst(); }
+};
+struct NotBoolExpr final : UnaryExpr<ExprKind::NotBool> {
+    explicit NotBoolExpr(ExprP e) : UnaryExpr(std::move(e), types::Boolean()) {}
+    bool EvalBool(Frame& f) override;
+    Value Eval(Frame& f) override;
+};
+struct NotIntExpr final : UnaryExpr<ExprKind::NotInt> {
+    explicit NotIntExpr(ExprP e) : UnaryExpr(std::move(e), types::Int64()) {}
+    int64_t EvalInt(Frame& f) override;
+    Value Eval(Frame& f) override;
+};
+// not on a variant: logical for Booleans, bitwise for numbers.
+struct NotVarExpr final : UnaryExpr<ExprKind::NotVar> {
+    explicit NotVarExpr(ExprP e) : UnaryExpr(std::move(e), types::Variant()) {}
+    Value Eval(Frame& f) override;
+};
+struct NegExpr final : UnaryExpr<ExprKind::Neg> {
+    explicit NegExpr(ExprP e) : UnaryExpr(std::move(e), nullptr) { type = a->type; }
+    int64_t EvalInt(Frame& f) override;
+    double EvalFloat(Frame& f) override;
+    Value Eval(Frame& f) override;
 };
 
 // ---- statements ----------------------------------------------------------------------------
@@ -552,126 +349,78 @@ inline int64_t NarrowInt(int64_t v, int bits, bool isUnsigned) {
     return static_cast<int64_t>(u);
 }
 
+// Every statement starts with this: the host's line event, when there is one.
 inline void Mark(Stmt* s, Exec& x) {
-    x.line = s->line;
-    x.col = s->col;
-    if (x.onRunLine) x.onRunLine(s->line, s->col);
+    if (x.traceLines) [[unlikely]]
+        x.onRunLine(s->line, s->col);
 }
 
-struct ExprStmt : Stmt {
-    ExprP e;
-    Flow Run(Frame& f) override {
-        Mark(this, *f.x);
-        e->Eval(f);
-        return Flow::Normal;
+// An error leaving statement `s`: its position is the error's, unless a statement inside it
+// was already named.
+[[gnu::cold]] void PlaceError(Exec& x, const Stmt* s);
+
+// Runs a statement inside another; an error leaving it is placed at it. Every statement that
+// runs statements runs them through here, so an error names the innermost statement that
+// raised it without any statement recording its position on the way in.
+inline Flow RunChild(Stmt* s, Frame& f) {
+    try {
+        return s->Run(f);
+    } catch (...) {
+        PlaceError(*f.x, s);
+        throw;
     }
+}
+
+struct ExprStmt final : StmtOf<StmtKind::Expr> {
+    ExprP e;
+    Flow Run(Frame& f) override;
 };
 
-struct AssignStmt : Stmt {
+struct AssignStmt final : StmtOf<StmtKind::Assign> {
     ExprP target, value;
-    Flow Run(Frame& f) override {
-        Mark(this, *f.x);
-        Value v = value->Eval(f);
-        *target->Ref(f) = std::move(v);
-        return Flow::Normal;
-    }
+    Flow Run(Frame& f) override;
 };
-struct AssignIntStmt : Stmt {
+struct AssignIntStmt final : StmtOf<StmtKind::AssignInt> {
     ExprP target, value;
     int bits = 64;
     bool isUnsigned = false;
-    Flow Run(Frame& f) override {
-        Mark(this, *f.x);
-        int64_t v = value->EvalInt(f);
-        target->Ref(f)->i() = bits < 64 ? NarrowInt(v, bits, isUnsigned) : v;
-        return Flow::Normal;
-    }
+    Flow Run(Frame& f) override;
 };
-template <bool narrow>
-struct AssignLocalIntStmt : Stmt {
-    int slot;
-    ExprP value;
-    int bits = 64;
-    bool isUnsigned = false;
-    Flow Run(Frame& f) override {
-        Mark(this, *f.x);
-        int64_t v = value->EvalInt(f);
-        if constexpr (narrow) v = NarrowInt(v, bits, isUnsigned);
-        f.v[slot].i() = v;
-        return Flow::Normal;
-    }
-};
-struct AssignLocalFloatStmt : Stmt {
-    int slot;
-    ExprP value;
-    Flow Run(Frame& f) override {
-        Mark(this, *f.x);
-        f.v[slot].d() = value->EvalFloat(f);
-        return Flow::Normal;
-    }
-};
-struct AssignFloatStmt : Stmt {
+struct AssignFloatStmt final : StmtOf<StmtKind::AssignFloat> {
     ExprP target, value;
     bool date = false;
-    Flow Run(Frame& f) override {
-        Mark(this, *f.x);
-        double v = value->EvalFloat(f);
-        *target->Ref(f) = date ? Value::Date(v) : Value::Float(v);
-        return Flow::Normal;
-    }
+    Flow Run(Frame& f) override;
 };
-// s := s + expr, appended in place when the text is not shared.
-struct AppendStmt : Stmt {
-    ExprP target, value;
-    Flow Run(Frame& f) override {
-        Mark(this, *f.x);
-        Value v = value->Eval(f);
-        Value* p = target->Ref(f);
-        if (v.kind() != VK::Str) return Flow::Normal;
-        StrRep* r = p->MutableStr();
-        CheckTextSize(r->s.size() + v.s()->s.size());
-        bool ascii = r->IsAscii() && v.s()->IsAscii();
-        r->s += v.s()->s;
-        delete r->wide;
-        r->wide = nullptr;
-        r->ascii = ascii ? 1 : 0;
-        return Flow::Normal;
-    }
+// s := s + a + b..., each piece appended in place when the text is not shared.
+struct AppendStmt final : StmtOf<StmtKind::Append> {
+    ExprP target;
+    std::vector<ExprP> pieces;
+    Flow Run(Frame& f) override;
 };
 
-struct BlockStmt : Stmt {
+struct BlockStmt final : StmtOf<StmtKind::Block> {
     std::vector<StmtP> body;
-    Flow Run(Frame& f) override {
-        for (auto& s : body) {
-            Flow fl = s->Run(f);
-            if (fl != Flow::Normal) return fl;
-        }
-        return Flow::Normal;
-    }
+    Flow Run(Frame& f) override;
 };
 
 // The if and while statements run their test through RunTested, so that a statement rebuilt
 // around a test of a known node type can call the test's own evaluation directly.
-struct IfStmt : Stmt {
+struct IfStmt : StmtOf<StmtKind::If> {
     ExprP cond;
     StmtP then, els;
-    Flow Run(Frame& f) override {
-        return RunTested(f, [&] { return cond->EvalBool(f); });
-    }
+    Flow Run(Frame& f) override;
     template <class Test>
     Flow RunTested(Frame& f, Test test) {
         Mark(this, *f.x);
-        if (test()) return then ? then->Run(f) : Flow::Normal;
-        return els ? els->Run(f) : Flow::Normal;
+        if (test()) return then ? RunChild(then.get(), f) : Flow::Normal;
+        return els ? RunChild(els.get(), f) : Flow::Normal;
     }
 };
 
-struct WhileStmt : Stmt {
+struct WhileStmt : StmtOf<StmtKind::While> {
     ExprP cond;
     StmtP body;
-    Flow Run(Frame& f) override {
-        return RunTested(f, [&] { return cond->EvalBool(f); });
-    }
+    Flow Run(Frame& f) override;
     template <class Test>
     Flow RunTested(Frame& f, Test test) {
         Mark(this, *f.x);
@@ -679,7 +428,7 @@ struct WhileStmt : Stmt {
         while (test()) {
             if (x.steps >= 0) x.Step();
             if (!body) continue;
-            Flow fl = body->Run(f);
+            Flow fl = RunChild(body.get(), f);
             if (fl == Flow::Break) break;
             if (fl == Flow::Exit) return fl;
         }
@@ -687,79 +436,22 @@ struct WhileStmt : Stmt {
     }
 };
 
-struct RepeatStmt : Stmt {
+struct RepeatStmt final : StmtOf<StmtKind::Repeat> {
     ExprP cond;
     StmtP body;
-    Flow Run(Frame& f) override {
-        Mark(this, *f.x);
-        Exec& x = *f.x;
-        do {
-            if (x.steps >= 0) x.Step();
-            Flow fl = body->Run(f);
-            if (fl == Flow::Break) break;
-            if (fl == Flow::Exit) return fl;
-        } while (!cond->EvalBool(f));
-        return Flow::Normal;
-    }
+    Flow Run(Frame& f) override;
 };
 
-struct ForStmt : Stmt {
+struct ForStmt final : StmtOf<StmtKind::For> {
     ExprP var, from, to;
     StmtP body;
     bool down = false;
     bool charVar = false;
-    int localSlot = -1;  // the loop variable is an integer of this frame
-    Flow Run(Frame& f) override {
-        Mark(this, *f.x);
-        int64_t a, b;
-        if (charVar) {
-            a = Ord(from->Eval(f));
-            b = Ord(to->Eval(f));
-        } else {
-            a = from->EvalInt(f);
-            b = to->EvalInt(f);
-        }
-        if (down ? a < b : a > b) return Flow::Normal;
-        if (localSlot >= 0) {
-            Value* p = &f.v[localSlot];
-            Exec& x = *f.x;
-            for (int64_t i = a;; down ? --i : ++i) {
-                if (x.steps >= 0) x.Step();
-                p->i() = i;
-                if (body) {
-                    Flow fl = body->Run(f);
-                    if (fl == Flow::Break) break;
-                    if (fl == Flow::Exit) return fl;
-                }
-                if (i == b) break;
-            }
-            return Flow::Normal;
-        }
-        for (int64_t i = a;; down ? --i : ++i) {
-            if (f.x->steps >= 0) f.x->Step();
-            Value* p = var->Ref(f);
-            if (charVar)
-                *p = CharValue(static_cast<char32_t>(i));
-            else if (p->kind() == VK::Int)
-                p->i() = i;
-            else
-                *p = Value::Int(i);
-            if (body) {
-                Flow fl = body->Run(f);
-                if (fl == Flow::Break) break;
-                if (fl == Flow::Exit) return fl;
-            }
-            if (i == b) break;
-        }
-        return Flow::Normal;
-    }
-    static int64_t Ord(const Value& v) {
-        if (v.kind() == VK::Str) return v.s()->Length() ? v.s()->At(1) : 0;
-        return v.AsInt();
-    }
+    int localSlot = -1;  // fast path: the loop variable is an integer of this frame
+    Flow Run(Frame& f) override;
 };
 
-struct CaseStmt : Stmt {
+struct CaseStmt final : StmtOf<StmtKind::Case> {
     struct Label {
         Value lo, hi;
         bool range;
@@ -771,27 +463,13 @@ struct CaseStmt : Stmt {
     ExprP sel;
     std::vector<Branch> branches;
     StmtP els;
-    bool intSel = false;
-    Flow Run(Frame& f) override {
-        Mark(this, *f.x);
-        Value v = sel->Eval(f);
-        for (auto& br : branches)
-            for (auto& l : br.labels) {
-                bool hit = l.range ? CompareValues(v, l.lo) >= 0 && CompareValues(v, l.hi) <= 0
-                                   : CompareValues(v, l.lo) == 0;
-                if (hit) return br.body ? br.body->Run(f) : Flow::Normal;
-            }
-        return els ? els->Run(f) : Flow::Normal;
-    }
+    Flow Run(Frame& f) override;
 };
 
-struct FlowStmt : Stmt {
+struct FlowStmt final : StmtOf<StmtKind::Flow> {
     Flow flow;
     explicit FlowStmt(Flow fl) : flow(fl) {}
-    Flow Run(Frame& f) override {
-        Mark(this, *f.x);
-        return flow;
-    }
+    Flow Run(Frame& f) override;
 };
 
 }  // namespace qv::script

@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "script/exec.h"
+#include "script/node_list.h"
 #include "script/runtime.h"
 
 namespace qv::script {
 
 struct Expr {
+    explicit Expr(ExprKind k) : kind(k) {}
+    ExprKind kind;  // the node's family (node_list.h)
     const Type* type = nullptr;
     int line = 0, col = 0;
     int depth = 1;  // height of the tree below, bounded so evaluation cannot exhaust the stack
@@ -25,6 +28,7 @@ struct Expr {
     virtual bool IsConst() const { return false; }
     // True when every operand is a constant, so the node can be evaluated at compile time.
     virtual bool Foldable() const { return false; }
+    // Hooks of the fast path (fast_nodes.h); generic nodes offer neither.
     // A statement storing this node's value into a local slot without a call in between, when
     // the node offers one; `self` is the owner of this node, taken over on success.
     virtual std::unique_ptr<struct Stmt> StoreToLocal(std::unique_ptr<Expr>& self, int slot,
@@ -41,12 +45,39 @@ struct Expr {
 };
 using ExprP = std::unique_ptr<Expr>;
 
+// Base of the nodes of one family: the family is the class's own, fixed at construction.
+template <ExprKind K>
+struct ExprOf : Expr {
+    static constexpr ExprKind kKind = K;
+    ExprOf() : Expr(K) {}
+};
+
+// The node as its family's class, or nullptr when it is of another family. Only for families
+// of one class (not the operator templates, whose members differ by operator).
+template <class T>
+T* As(Expr* e) {
+    return e && e->kind == T::kKind ? static_cast<T*>(e) : nullptr;
+}
+
 struct Stmt {
+    explicit Stmt(StmtKind k) : kind(k) {}
+    StmtKind kind;
     int line = 0, col = 0;
     virtual ~Stmt() = default;
     virtual Flow Run(Frame& f) = 0;
 };
 using StmtP = std::unique_ptr<Stmt>;
+
+template <StmtKind K>
+struct StmtOf : Stmt {
+    static constexpr StmtKind kKind = K;
+    StmtOf() : Stmt(K) {}
+};
+
+template <class T>
+T* As(Stmt* s) {
+    return s && s->kind == T::kKind ? static_cast<T*>(s) : nullptr;
+}
 
 struct ScriptFunc {
     Signature sig;

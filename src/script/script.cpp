@@ -53,7 +53,7 @@ struct Script::Decls {
     std::vector<std::pair<int, Object>> objectSlots;
 };
 
-Script::Script() : decls_(std::make_unique<Decls>()) {}
+Script::Script() : decls_(std::make_unique<Decls>()), fastPath_(FastPathByDefault()) {}
 Script::~Script() = default;
 
 void Script::Clear() {
@@ -307,7 +307,9 @@ bool Script::Compile() {
             host->vars[Lower(o.name)] = std::move(hv);
         }
         host_ = std::move(host);
-        program_ = CompileProgram(source_, unit, *host_);
+        CompileOptions options;
+        options.fastPath = fastPath_;
+        program_ = CompileProgram(source_, unit, *host_, options);
     } catch (const CompileError& e) {
         errorMsg_ = e.message;
         errorLine_ = e.line;
@@ -327,6 +329,7 @@ void Script::Execute() {
     Exec x;
     x.write = write_ ? write_ : [](const std::string& s) { TThreadOutput::Write(s); };
     x.onRunLine = onRunLine_;
+    x.traceLines = static_cast<bool>(onRunLine_);
     if (release_) {
         auto rel = release_;
         x.releaseHostObject = [rel](ObjRef* o) { rel(o->handle, o->cls ? o->cls->name : ""); };

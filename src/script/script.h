@@ -103,6 +103,9 @@ public:
     // parameters go back into the script's variables; an object handed out that way belongs
     // to the script. Off by default: the host's changes to params stay with the host.
     void SetCopyBackVarParams(bool on) { copyBack_ = on; }
+    // The compiler's fast path (operand-specialised nodes, same results); on unless the
+    // environment variable QV_SCRIPT_FAST_PATH is "0". Takes effect at the next Compile.
+    void SetFastPath(bool on) { fastPath_ = on; }
     // Called for each host object the script owned (constructed, or returned by a routine) and
     // freed or forgot.
     void SetObjectReleaser(std::function<void(ObjectHandle, const std::string& className)> release);
@@ -118,6 +121,7 @@ private:
     int errorLine_ = 0, errorCol_ = 0;
     uint64_t stepLimit_ = 0;
     bool copyBack_ = false;
+    bool fastPath_;
     std::function<void(const std::string&)> write_;
     std::function<void(int, int)> onRunLine_;
     std::function<void(ObjectHandle, const std::string&)> release_;
