@@ -81,7 +81,8 @@ Value ToIntExpr::Eval(Frame& f) { return Value::Int(EvalInt(f)); }
 int64_t ToIntExpr::EvalInt(Frame& f) {
     if (e->type->k == TK::Float || e->type->k == TK::Date) {
         double d = std::nearbyint(e->EvalFloat(f));
-        if (!(d >= -9.2e18 && d <= 9.2e18)) throw EInvalidCast("Valor fora do intervalo de inteiros");
+        if (!(d >= -9.2e18 && d <= 9.2e18))
+            throw EInvalidCast("Valor fora do intervalo de inteiros");
         return static_cast<int64_t>(d);
     }
     return e->EvalInt(f);
@@ -102,7 +103,8 @@ bool ToBoolExpr::EvalBool(Frame& f) { return e->EvalBool(f); }
 Value ToStrExpr::Eval(Frame& f) {
     Value v = e->Eval(f);
     if (v.kind() == VK::Str || v.kind() == VK::Empty) return v;
-    if (v.kind() == VK::Int && e->type->k == TK::Char) return CharValue(static_cast<char32_t>(v.i()));
+    if (v.kind() == VK::Int && e->type->k == TK::Char)
+        return CharValue(static_cast<char32_t>(v.i()));
     return Value::Str(v.AsString());
 }
 
@@ -207,7 +209,8 @@ Value NegExpr::Eval(Frame& f) {
         case VK::Null: return v;
         default: {
             double d = v.AsFloat();
-            if (d == std::trunc(d) && std::fabs(d) < 9e18) return Value::Int(-static_cast<int64_t>(d));
+            if (d == std::trunc(d) && std::fabs(d) < 9e18)
+                return Value::Int(-static_cast<int64_t>(d));
             return Value::Float(-d);
         }
     }

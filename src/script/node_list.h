@@ -17,9 +17,9 @@ namespace qv::script {
 //   Compare any two values that compare
 // Precedence, from the loosest: Relational (= < ... and 'in', 'is'), Adding (+ - or xor),
 // Multiplying (* / div mod and shl shr); the unary operators bind tighter still.
-#define QV_BINARY_OPS(X)    \
-    X(Add, Plus, Arith, Adding)     \
-    X(Sub, Minus, Arith, Adding)    \
+#define QV_BINARY_OPS(X)                 \
+    X(Add, Plus, Arith, Adding)          \
+    X(Sub, Minus, Arith, Adding)         \
     X(Mul, Star, Arith, Multiplying)     \
     X(FDiv, Slash, Arith, Multiplying)   \
     X(IDiv, KwDiv, IntOnly, Multiplying) \
@@ -27,13 +27,13 @@ namespace qv::script {
     X(Shl, KwShl, IntOnly, Multiplying)  \
     X(Shr, KwShr, IntOnly, Multiplying)  \
     X(And, KwAnd, Logic, Multiplying)    \
-    X(Or, KwOr, Logic, Adding)      \
-    X(Xor, KwXor, Logic, Adding)    \
-    X(Eq, Eq, Compare, Relational)      \
-    X(Ne, Ne, Compare, Relational)      \
-    X(Lt, Lt, Compare, Relational)      \
-    X(Le, Le, Compare, Relational)      \
-    X(Gt, Gt, Compare, Relational)      \
+    X(Or, KwOr, Logic, Adding)           \
+    X(Xor, KwXor, Logic, Adding)         \
+    X(Eq, Eq, Compare, Relational)       \
+    X(Ne, Ne, Compare, Relational)       \
+    X(Lt, Lt, Compare, Relational)       \
+    X(Le, Le, Compare, Relational)       \
+    X(Gt, Gt, Compare, Relational)       \
     X(Ge, Ge, Compare, Relational)
 
 enum class Op : uint8_t {
@@ -80,89 +80,89 @@ decltype(auto) WithOp(Op op, F&& f) {
 
 // Expression node families. A family is one node class, or one class template instantiated
 // per operator (the operator is then the node's `op`).
-#define QV_EXPR_NODES(X)                                                                        \
-    /* leaves */                                                                                \
-    X(Const)     /* a value known at compile time */                                            \
-    X(Var)       /* a variable: of this frame, the globals or an enclosing routine; or by ref */ \
-    /* conversions to the static type a context needs */                                        \
-    X(ToInt)                                                                                    \
-    X(ToFloat)                                                                                  \
-    X(ToCurr)                                                                                   \
-    X(ToBool)                                                                                   \
-    X(ToStr)                                                                                    \
-    X(ToChar)                                                                                   \
-    X(ToVariant)                                                                                \
-    X(ToObj)                                                                                    \
-    /* operators by operand family, one instantiation per operator of QV_BINARY_OPS */          \
-    X(IntBin)    /* integer arithmetic and bitwise operators */                                 \
-    X(FloatBin)  /* float and date arithmetic */                                                \
-    X(CurrBin)   /* fixed-point currency arithmetic */                                          \
-    X(Concat)    /* string + string */                                                          \
-    X(VarBin)    /* variant arithmetic and logic, decided on the values */                      \
-    X(IntCmp)                                                                                   \
-    X(FloatCmp)                                                                                 \
-    X(BoolCmp)                                                                                  \
-    X(StrCmp)                                                                                   \
-    X(VarCmp)    /* variants and objects */                                                     \
-    X(And)       /* Boolean, short-circuit */                                                   \
-    X(Or)                                                                                       \
-    X(Xor)                                                                                      \
-    X(NotBool)                                                                                  \
-    X(NotInt)                                                                                   \
-    X(NotVar)                                                                                   \
-    X(Neg)                                                                                      \
-    /* calls, objects, arrays and strings (call_nodes.h) */                                     \
-    X(RefArg)    /* the address of a var or out argument */                                     \
-    X(ScriptCall)                                                                               \
-    X(NativeCall)                                                                               \
-    X(Construct)                                                                                \
-    X(PropGet)                                                                                  \
-    X(Index)                                                                                    \
-    X(StrIndex)                                                                                 \
-    X(ArrayCtor)                                                                                \
-    X(InSet)                                                                                    \
-    X(Is)                                                                                       \
-    X(As)                                                                                       \
-    /* intrinsics the compiler builds itself */                                                 \
-    X(Inc)                                                                                      \
-    X(SetLength)                                                                                \
-    X(Write)                                                                                    \
-    X(FreeAndNil)                                                                               \
-    X(Length)                                                                                   \
-    X(Ord)                                                                                      \
-    X(Chr)                                                                                      \
-    X(HighLow)                                                                                  \
-    X(Assigned)                                                                                 \
-    /* the fast path (fast_nodes.h): operand-specialised forms of the families above */         \
-    X(LocalInt)  /* an integer variable of this frame */                                        \
-    X(LocalFloat)                                                                               \
-    X(IntBinK)   /* integer operator with a constant right operand */                          \
-    X(IntCmpK)                                                                                  \
-    X(FastBin)   /* arithmetic or comparison reading its operands inline */
+#define QV_EXPR_NODES(X)                                                                     \
+    /* leaves */                                                                             \
+    X(Const) /* a value known at compile time */                                             \
+    X(Var)   /* a variable: of this frame, the globals or an enclosing routine; or by ref */ \
+    /* conversions to the static type a context needs */                                     \
+    X(ToInt)                                                                                 \
+    X(ToFloat)                                                                               \
+    X(ToCurr)                                                                                \
+    X(ToBool)                                                                                \
+    X(ToStr)                                                                                 \
+    X(ToChar)                                                                                \
+    X(ToVariant)                                                                             \
+    X(ToObj)                                                                                 \
+    /* operators by operand family, one instantiation per operator of QV_BINARY_OPS */       \
+    X(IntBin)   /* integer arithmetic and bitwise operators */                               \
+    X(FloatBin) /* float and date arithmetic */                                              \
+    X(CurrBin)  /* fixed-point currency arithmetic */                                        \
+    X(Concat)   /* string + string */                                                        \
+    X(VarBin)   /* variant arithmetic and logic, decided on the values */                    \
+    X(IntCmp)                                                                                \
+    X(FloatCmp)                                                                              \
+    X(BoolCmp)                                                                               \
+    X(StrCmp)                                                                                \
+    X(VarCmp) /* variants and objects */                                                     \
+    X(And)    /* Boolean, short-circuit */                                                   \
+    X(Or)                                                                                    \
+    X(Xor)                                                                                   \
+    X(NotBool)                                                                               \
+    X(NotInt)                                                                                \
+    X(NotVar)                                                                                \
+    X(Neg)                                                                                   \
+    /* calls, objects, arrays and strings (call_nodes.h) */                                  \
+    X(RefArg) /* the address of a var or out argument */                                     \
+    X(ScriptCall)                                                                            \
+    X(NativeCall)                                                                            \
+    X(Construct)                                                                             \
+    X(PropGet)                                                                               \
+    X(Index)                                                                                 \
+    X(StrIndex)                                                                              \
+    X(ArrayCtor)                                                                             \
+    X(InSet)                                                                                 \
+    X(Is)                                                                                    \
+    X(As)                                                                                    \
+    /* intrinsics the compiler builds itself */                                              \
+    X(Inc)                                                                                   \
+    X(SetLength)                                                                             \
+    X(Write)                                                                                 \
+    X(FreeAndNil)                                                                            \
+    X(Length)                                                                                \
+    X(Ord)                                                                                   \
+    X(Chr)                                                                                   \
+    X(HighLow)                                                                               \
+    X(Assigned)                                                                              \
+    /* the fast path (fast_nodes.h): operand-specialised forms of the families above */      \
+    X(LocalInt) /* an integer variable of this frame */                                      \
+    X(LocalFloat)                                                                            \
+    X(IntBinK) /* integer operator with a constant right operand */                          \
+    X(IntCmpK)                                                                               \
+    X(FastBin) /* arithmetic or comparison reading its operands inline */
 
 // Statement node families.
-#define QV_STMT_NODES(X)                                                                   \
-    X(Expr)        /* a call as a statement */                                             \
-    X(Assign)      /* any value into any storage */                                        \
-    X(AssignInt)   /* an integer into integer storage, narrowed to the target's width */   \
-    X(AssignFloat)                                                                         \
-    X(Append)      /* s := s + ...: appended in place */                                   \
-    X(PropSet)                                                                             \
-    X(StrCharSet)  /* s[i] := c */                                                         \
-    X(Block)                                                                               \
-    X(If)                                                                                  \
-    X(While)                                                                               \
-    X(Repeat)                                                                              \
-    X(For)                                                                                 \
-    X(Case)                                                                                \
-    X(Flow)        /* break, continue */                                                   \
-    X(Exit)                                                                                \
-    X(TryExcept)                                                                           \
-    X(TryFinally)                                                                          \
-    X(Raise)                                                                               \
-    /* the fast path (fast_nodes.h) */                                                     \
-    X(FastStore)   /* a store into a local variable in one step */                         \
-    X(FastTest)    /* if or while calling its test's own evaluation directly */
+#define QV_STMT_NODES(X)                                                               \
+    X(Expr)      /* a call as a statement */                                           \
+    X(Assign)    /* any value into any storage */                                      \
+    X(AssignInt) /* an integer into integer storage, narrowed to the target's width */ \
+    X(AssignFloat)                                                                     \
+    X(Append) /* s := s + ...: appended in place */                                    \
+    X(PropSet)                                                                         \
+    X(StrCharSet) /* s[i] := c */                                                      \
+    X(Block)                                                                           \
+    X(If)                                                                              \
+    X(While)                                                                           \
+    X(Repeat)                                                                          \
+    X(For)                                                                             \
+    X(Case)                                                                            \
+    X(Flow) /* break, continue */                                                      \
+    X(Exit)                                                                            \
+    X(TryExcept)                                                                       \
+    X(TryFinally)                                                                      \
+    X(Raise)                                                                           \
+    /* the fast path (fast_nodes.h) */                                                 \
+    X(FastStore) /* a store into a local variable in one step */                       \
+    X(FastTest)  /* if or while calling its test's own evaluation directly */
 
 enum class ExprKind : uint8_t {
 #define QV_KIND_ENUM(name) name,

@@ -1,0 +1,267 @@
+#pragma once
+// The compiler's own declarations, shared by its units: declarations and types
+// (compiler_declarations.cpp), statements (compiler_statements.cpp), expressions and operator
+// typing (compiler_expressions.cpp), calls, members and identifiers (compiler_calls.cpp).
+#include <cmath>
+#include <cstdlib>
+
+#include "script/call_nodes.h"
+#include "script/compiler.h"
+#include "script/fast_nodes.h"
+
+namespace qv::script::compiling {
+
+inline constexpr int kMaxNesting = 200;
+inline constexpr int kMaxExprDepth = 400;
+
+struct Sym {
+    enum K { Var, Const, TypeS, Func, Native, Class } k;
+    explicit Sym(K kind = Var) : k(kind) {}
+    const Type* type = nullptr;
+    int level = 0, slot = 0;
+    bool byRef = false;
+    Value cval;
+    ScriptFunc* fn = nullptr;
+    const std::vector<MethodDecl>* natives = nullptr;
+    const ClassDecl* cls = nullptr;
+};
+
+struct Scope {
+    std::unordered_map<std::string, Sym> syms;
+    Scope* parent = nullptr;
+};
+
+struct Routine {
+    int level = 0;
+    ScriptFunc* fn = nullptr;  // nullptr for the main block
+    std::vector<const Type*>* slots;
+    std::string lname;
+    Routine* parent = nullptr;
+};
+
+struct WithEntry {
+    const ClassDecl* cls;
+    int level, slot;
+    const Type* type;
+};
+
+inline const Type* ArrayOfConst() {
+    static const Type t = [] {
+        Type a{TK::DArr, "array of const"};
+        a.elem = types::Variant();
+        return a;
+    }();
+    return &t;
+}
+
+// The operator a token spells, if any (node_list.h).
+inline bool OpOfToken(Tok t, Op& op) {
+    switch (t) {
+#define QV_TOKEN_OP(name, tok, cls, prec) \
+    case Tok::tok: op = Op::name; return true;
+        QV_BINARY_OPS(QV_TOKEN_OP)
+#undef QV_TOKEN_OP
+        default: return false;
+    }
+}
+inline Tok TokenOf(Op op) {
+    switch (op) {
+#define QV_OP_TOKEN(name, tok, cls, prec) \
+    case Op::name: return Tok::tok;
+        QV_BINARY_OPS(QV_OP_TOKEN)
+#undef QV_OP_TOKEN
+    }
+    return Tok::End;
+}
+
+// A block of one statement runs as that statement (a block marks no position of its own).
+inline StmtP Unwrap(std::unique_ptr<BlockStmt> b) {
+    if (b->body.size() == 1) return std::move(b->body[0]);
+    return b;
+}
+
+inline bool IsStrLike(const Type* t) { return t->k == TK::Str || t->k == TK::Char; }
+inline bool IsIntLike(const Type* t) { return t->k == TK::Int || t->k == TK::Enum; }
+
+class Compiler {
+public:
+    Compiler(const std::string& src, const Unit& unit, const HostScope* host,
+             const CompileOptions& options = {})
+        : lex_(src), unit_(unit), host_(host), options_(options) {
+        Next();
+    }
+
+    std::unique_ptr<Program> Run();
+    std::pair<int, int> Position() const { return {tok_.line, tok_.col}; }
+    Signature ParseHeading(bool allowBody);
+    std::function<const Type*(const std::string&)> typeFinder;
+
+private:
+    // ---- tokens
+    void Next() {
+        if (hasPeek_) {
+            tok_ = std::move(peek_);
+            hasPeek_ = false;
+        } else
+            tok_ = lex_.Next();
+    }
+    const Token& Peek() {
+        if (!hasPeek_) {
+            peek_ = lex_.Next();
+            hasPeek_ = true;
+        }
+        return peek_;
+    }
+    [[noreturn]] void Fail(const std::string& msg) { throw CompileError{msg, tok_.line, tok_.col}; }
+    [[noreturn]] void FailAt(const std::string& msg, int l, int c) {
+        throw CompileError{msg, l, c};
+    }
+    std::string Shown() {
+        switch (tok_.kind) {
+            case Tok::Ident: return "'" + tok_.text + "'";
+            case Tok::IntLit: return "'" + std::to_string(tok_.ival) + "'";
+            case Tok::StrLit: return "texto";
+            default: return TokName(tok_.kind);
+        }
+    }
+    void Expect(Tok k) {
+        if (tok_.kind != k)
+            Fail(std::string("Esperado ") + TokName(k) + " mas encontrado " + Shown());
+        Next();
+    }
+    bool Accept(Tok k) {
+        if (tok_.kind != k) return false;
+        Next();
+        return true;
+    }
+    bool IsWord(const char* w) const { return tok_.kind == Tok::Ident && tok_.lower == w; }
+    std::string ExpectIdent() {
+        if (tok_.kind != Tok::Ident) Fail("Esperado identificador mas encontrado " + Shown());
+        std::string s = tok_.text;
+        Next();
+        return s;
+    }
+
+    // ---- scopes
+    void Declare(const std::string& name, Sym s, int l, int c) {
+        std::string key = Lower(name);
+        if (scope_->syms.count(key)) FailAt("Identificador redeclarado: '" + name + "'", l, c);
+        scope_->syms.emplace(key, std::move(s));
+    }
+    int NewSlot(const Type* t) {
+        routine_->slots->push_back(t);
+        return static_cast<int>(routine_->slots->size()) - 1;
+    }
+    const Sym* LookupScopes(const std::string& key) {
+        for (Scope* s = scope_; s; s = s->parent) {
+            auto it = s->syms.find(key);
+            if (it != s->syms.end()) return &it->second;
+        }
+        return nullptr;
+    }
+    const Type* FindType(const std::string& key) {
+        if (typeFinder)
+            if (const Type* t = typeFinder(key)) return t;
+        if (const Sym* s = LookupScopes(key)) {
+            if (s->k == Sym::TypeS) return s->type;
+            if (s->k == Sym::Class) return s->cls->type;
+            return nullptr;
+        }
+        if (host_) {
+            auto it = host_->types.find(key);
+            if (it != host_->types.end()) return it->second;
+            auto ic = host_->classes.find(key);
+            if (ic != host_->classes.end()) return ic->second->type;
+        }
+        return unit_.FindType(key);
+    }
+    const ClassDecl* FindClass(const std::string& key) {
+        if (host_) {
+            auto ic = host_->classes.find(key);
+            if (ic != host_->classes.end()) return ic->second;
+        }
+        return unit_.FindClass(key);
+    }
+    const Type* NewType(Type t) {
+        prog_->types.push_back(std::make_unique<Type>(std::move(t)));
+        return prog_->types.back().get();
+    }
+
+    // ---- declarations
+    void ParseDecls();
+    void ParseConstSection();
+    void ParseVarSection();
+    void ParseTypeSection();
+    const Type* ParseType();
+    void ParseRoutine();
+    std::vector<ParamDecl> ParseParams();
+
+    // ---- statements
+    StmtP ParseStatement();
+    StmtP ParseCompound();
+    std::unique_ptr<BlockStmt> ParseStmtList(std::initializer_list<Tok> ends);
+    StmtP ParseIf();
+    StmtP ParseWhile();
+    StmtP ParseRepeat();
+    StmtP ParseFor();
+    StmtP ParseCase();
+    StmtP ParseTry();
+    StmtP ParseWith();
+    StmtP ParseSimpleStatement();
+    StmtP MakeAssign(ExprP target, ExprP value, int l, int c);
+
+    // ---- expressions
+    ExprP ParseExpr();
+    ExprP ParseSimple();
+    ExprP ParseTerm();
+    ExprP ParseFactor();
+    ExprP ParseDesignator();
+    ExprP ParseIdentifier();
+    ExprP Selectors(ExprP e);
+    ExprP MemberAccess(ExprP obj, const ClassDecl* cls, const std::string& name, int l, int c);
+    ExprP ParseSetOrArray();
+    ExprP ParseIn(ExprP elem);
+    ExprP Intrinsic(const std::string& key, int l, int c, bool& handled);
+    std::vector<ExprP> ParseArgList();
+    std::vector<ExprP> ParseOptArgs() {
+        if (tok_.kind == Tok::LParen) return ParseArgList();
+        return {};
+    }
+    ExprP CallScript(ScriptFunc* fn, std::vector<ExprP> args, int l, int c);
+    ExprP CallNativeSet(const std::vector<MethodDecl>& set, ExprP self, std::vector<ExprP> args,
+                        const std::string& name, int l, int c);
+    void BindArgs(const Signature& sig, std::vector<ExprP>& args, int l, int c);
+    ExprP Coerce(ExprP e, const Type* to, int l, int c);
+    ExprP Binary(Op op, ExprP a, ExprP b, int l, int c);
+    // The fast path's form of a node or statement when the option is on (fast_nodes.h).
+    ExprP Fast(ExprP e) { return options_.fastPath ? Specialize(std::move(e)) : std::move(e); }
+    StmtP Fast(StmtP s) { return options_.fastPath ? Specialize(std::move(s)) : std::move(s); }
+    ExprP Fold(ExprP e);
+    ExprP VarAccess(const Sym& s, int l, int c);
+    Value ConstValue(ExprP e, int l, int c);
+
+    struct Depth {
+        Compiler& c;
+        explicit Depth(Compiler& comp) : c(comp) {
+            if (++c.nesting_ > kMaxNesting) c.Fail("Expressão ou comando aninhado demais");
+        }
+        ~Depth() { --c.nesting_; }
+    };
+
+    Lexer lex_;
+    Token tok_, peek_;
+    bool hasPeek_ = false;
+    const Unit& unit_;
+    const HostScope* host_;
+    CompileOptions options_;
+    std::unique_ptr<Program> prog_;
+    Scope* scope_ = nullptr;
+    Routine* routine_ = nullptr;
+    std::vector<WithEntry> withs_;
+    int loops_ = 0;
+    int nesting_ = 0;
+    Frame dummyFrame_{nullptr, nullptr, nullptr};
+    std::vector<StmtP> globalInits_;
+};
+
+}  // namespace qv::script::compiling
