@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the normal build, then the sanitizer build
-# (address + undefined). QV_SKIP_SANITIZE=1 runs the normal build only.
+# Sets up, builds and runs every test: the normal build, then the sanitizer builds (address +
+# undefined: the whole suite; thread: the tests of the parts that run threads, see below).
+# QV_SKIP_SANITIZE=1 runs the normal build only.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -22,4 +23,14 @@ if [ "${QV_SKIP_SANITIZE:-0}" != 1 ]; then
   export LSAN_OPTIONS=suppressions=$root/tests/sanitizer/lsan.supp
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   (cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 1800)
+
+  # The thread sanitizer slows a run many times over and the embedded database more still, so
+  # CI runs it on the tests of the parts where threads meet: the interpreter (instances side
+  # by side, the shared standard library), the script host and the service (scheduler and
+  # executor threads). Only what those tests need is built.
+  cmake -S . -B build-tsan -G Ninja -DQV_SANITIZE=thread -DQV_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
+  cmake --build build-tsan -j "$jobs" --target test_script test_scripthost test_service \
+    quorvanescript quorvaneservice
+  export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/sanitizer/tsan.supp
+  (cd build-tsan && ctest --output-on-failure -j "$jobs" --timeout 1800 -L '^(script|scripthost|service)$')
 fi
