@@ -338,6 +338,8 @@ TEST_F(ProgramaAutonomoTest, RunTimeErrorsLeaveAsLayeredExceptionsNamingTheirEve
         EXPECT_EQ(msg.rfind("Erro desconhecido.\r\n\r\nCamada: Utils\r\n", 0), 0u) << msg;
         EXPECT_NE(msg.find(k.evento), std::string::npos) << msg;
         EXPECT_NE(msg.find(k.erro), std::string::npos) << msg;
+        // the statement that raised it, as a compile error names its place
+        EXPECT_NE(msg.find("\r\nLinha: 1:"), std::string::npos) << msg;
     }
     // a script may catch a routine's error itself
     RodarComSucesso("begin try Falhar('x'); except Guardar(1); end; end.");

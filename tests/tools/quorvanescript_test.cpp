@@ -72,6 +72,7 @@ TEST(QuorvaneScript, ExitCodesTellCompileAndRunTimeFailures) {
     } casos[] = {
         {"begin\n  Nada(1);\nend.", 1, ":2:3: "},
         {"begin raise Exception.Create('falhou'); end.", 2,
+         ".pas:1:7: Erro desconhecido.\r\n\r\nCamada: Utils\r\n"
          "Evento: TQor_Compilador_Executor.Executar"},
         {"begin WriteLn(ftInteger); end.", 0, "3\n"},
     };
