@@ -1,8 +1,7 @@
 #include "dataset/record_store.h"
 
-#include <strings.h>
-
 #include "platform/exception.h"
+#include "platform/text.h"
 
 namespace qv {
 
@@ -50,9 +49,7 @@ RecordStore::RecordStore(std::vector<FieldSpec> specs) : specs_(std::move(specs)
 
 int RecordStore::IndexOf(std::string_view name) const {
     for (size_t i = 0; i < specs_.size(); ++i)
-        if (specs_[i].name.size() == name.size() &&
-            strncasecmp(specs_[i].name.data(), name.data(), name.size()) == 0)
-            return static_cast<int>(i);
+        if (SameText(specs_[i].name, name)) return static_cast<int>(i);
     return -1;
 }
 

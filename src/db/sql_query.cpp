@@ -11,6 +11,7 @@
 #include "db/value_text.h"
 #include "platform/encoding.h"
 #include "platform/exception.h"
+#include "platform/text.h"
 
 namespace qv {
 
@@ -18,13 +19,6 @@ namespace {
 
 constexpr short kCharsetOctets = 1;
 constexpr short kCharsetLatin1 = 21;
-
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) ==
-                      std::toupper(static_cast<unsigned char>(y));
-           });
-}
 
 bool IsNameChar(char c) {
     unsigned char u = static_cast<unsigned char>(c);
@@ -152,7 +146,7 @@ double TParam::AsFloat() const {
 
 TParam* TParams::FindParam(std::string_view name) {
     for (auto& p : items_)
-        if (SameName(p->Name(), name)) return p.get();
+        if (SameText(p->Name(), name)) return p.get();
     return nullptr;
 }
 
@@ -258,7 +252,7 @@ void TSQLQuery::Parse() {
             std::string name = sql.substr(i + 1, j - i - 1);
             int index = -1;
             for (size_t k = 0; k < params.size(); ++k)
-                if (SameName(params[k]->Name(), name)) index = static_cast<int>(k);
+                if (SameText(params[k]->Name(), name)) index = static_cast<int>(k);
             if (index < 0) {
                 auto p = std::make_unique<TParam>(name);
                 if (TParam* old = params_.FindParam(name)) {
@@ -388,7 +382,7 @@ void TSQLQuery::Prepare() {
         // Repeated names get a suffix so every column stays reachable by name.
         std::string unique = name;
         for (int k = 1; std::any_of(names.begin(), names.end(),
-                                    [&](const std::string& x) { return SameName(x, unique); });
+                                    [&](const std::string& x) { return SameText(x, unique); });
              ++k)
             unique = name + "_" + std::to_string(k);
         names.push_back(unique);
@@ -757,7 +751,7 @@ TField& TSQLQuery::Fields(int i) {
 
 TField* TSQLQuery::FindField(std::string_view name) {
     for (auto& f : fields_)
-        if (SameName(f.FieldName(), name)) return &f;
+        if (SameText(f.FieldName(), name)) return &f;
     return nullptr;
 }
 
@@ -936,8 +930,7 @@ bool TField::AsBoolean() const {
     if (IsInt(c)) return RawInt(c) != 0;
     if (IsText(c)) {
         std::string s = AsString();
-        char f =
-            s.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+        char f = s.empty() ? ' ' : UpperChar(s[0]);
         if (f == 'T' || f == 'Y' || f == 'S') return true;
         if (f == 'F' || f == 'N') return false;
         throw EConvertError("'" + s + "' não é um valor lógico válido");

@@ -8,6 +8,7 @@
 #include "platform/encoding.h"
 #include "platform/format.h"
 #include "platform/number_mask.h"
+#include "platform/text.h"
 #include "script/exec.h"
 #include "script/node_impl.h"
 #include "script/string_list.h"
@@ -63,28 +64,6 @@ int64_t PosChars(const std::string& sub, const std::string& s, int64_t from = 1)
     if (from > static_cast<int64_t>(w.size())) return 0;
     size_t p = w.find(ws, static_cast<size_t>(from - 1));
     return p == std::u32string::npos ? 0 : static_cast<int64_t>(p) + 1;
-}
-
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-std::string Trim(const std::string& s, bool left, bool right) {
-    size_t b = 0, e = s.size();
-    if (left)
-        while (b < e && IsBlank(s[b])) ++b;
-    if (right)
-        while (e > b && IsBlank(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
-
-std::string AsciiUpper(std::string s) {
-    for (auto& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return s;
-}
-std::string AsciiLower(std::string s) {
-    for (auto& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return s;
 }
 
 // Banker's rounding, as the platform's Round.
@@ -379,23 +358,23 @@ void RegisterSystemLibrary(Unit& u) {
            return Value();
        });
     fn("function Trim(const S: string): string",
-       [](CallContext&, Value* a, int) { return Value::Str(Trim(S(a, 0), true, true)); });
+       [](CallContext&, Value* a, int) { return Value::Str(Trim(S(a, 0))); });
     fn("function TrimLeft(const S: string): string",
-       [](CallContext&, Value* a, int) { return Value::Str(Trim(S(a, 0), true, false)); });
+       [](CallContext&, Value* a, int) { return Value::Str(TrimLeft(S(a, 0))); });
     fn("function TrimRight(const S: string): string",
-       [](CallContext&, Value* a, int) { return Value::Str(Trim(S(a, 0), false, true)); });
+       [](CallContext&, Value* a, int) { return Value::Str(TrimRight(S(a, 0))); });
     fn("function UpperCase(const S: string): string",
-       [](CallContext&, Value* a, int) { return Value::Str(AsciiUpper(S(a, 0))); });
+       [](CallContext&, Value* a, int) { return Value::Str(UpperCase(S(a, 0))); });
     fn("function LowerCase(const S: string): string",
-       [](CallContext&, Value* a, int) { return Value::Str(AsciiLower(S(a, 0))); });
+       [](CallContext&, Value* a, int) { return Value::Str(LowerCase(S(a, 0))); });
     fn("function AnsiUpperCase(const S: string): string",
        [](CallContext&, Value* a, int) { return Value::Str(UpperUtf8(S(a, 0))); });
     fn("function AnsiLowerCase(const S: string): string",
        [](CallContext&, Value* a, int) { return Value::Str(LowerUtf8(S(a, 0))); });
     fn("function UpCase(C: Char): Char",
-       [](CallContext&, Value* a, int) { return Value::Str(AsciiUpper(S(a, 0))); });
+       [](CallContext&, Value* a, int) { return Value::Str(UpperCase(S(a, 0))); });
     fn("function CompareText(const S1, S2: string): Integer", [](CallContext&, Value* a, int) {
-        int c = AsciiUpper(S(a, 0)).compare(AsciiUpper(S(a, 1)));
+        int c = CompareText(S(a, 0), S(a, 1));
         return Value::Int(c < 0 ? -1 : c > 0);
     });
     fn("function AnsiCompareText(const S1, S2: string): Integer",
@@ -404,9 +383,8 @@ void RegisterSystemLibrary(Unit& u) {
         int c = S(a, 0).compare(S(a, 1));
         return Value::Int(c < 0 ? -1 : c > 0);
     });
-    fn("function SameText(const S1, S2: string): Boolean", [](CallContext&, Value* a, int) {
-        return Value::Bool(AsciiUpper(S(a, 0)) == AsciiUpper(S(a, 1)));
-    });
+    fn("function SameText(const S1, S2: string): Boolean",
+       [](CallContext&, Value* a, int) { return Value::Bool(SameText(S(a, 0), S(a, 1))); });
     fn("function AnsiSameText(const S1, S2: string): Boolean", [](CallContext&, Value* a, int) {
         return Value::Bool(CompareTextUtf8(S(a, 0), S(a, 1)) == 0);
     });

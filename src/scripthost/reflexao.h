@@ -28,6 +28,7 @@
 #include "dataset/variant.h"
 #include "platform/datetime.h"
 #include "platform/exception.h"
+#include "platform/text.h"
 #include "script/value.h"
 
 namespace qv {
@@ -205,10 +206,6 @@ struct TEnumeradoScript;  // static const char* Nome(); static const std::vector
 
 // The value names joined by ", " as AddEnum takes them.
 std::string JuntarValores(const std::vector<std::string>& valores);
-
-// Names of classes, methods, properties and declarations compare without regard to case, as
-// scripts write them.
-bool MesmoNome(std::string_view a, std::string_view b);
 
 namespace conversao {
 
