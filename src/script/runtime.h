@@ -198,7 +198,6 @@ private:
 QV_DECLARE_EXCEPTION(EScriptRuntime, Exception);
 QV_DECLARE_EXCEPTION(EDivByZero, Exception);
 QV_DECLARE_EXCEPTION(EAccessViolation, Exception);
-QV_DECLARE_EXCEPTION(EInvalidCast, Exception);
 QV_DECLARE_EXCEPTION(EStringListError, Exception);
 QV_DECLARE_EXCEPTION(EAbort, Exception);
 

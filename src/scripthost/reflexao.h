@@ -33,9 +33,6 @@
 
 namespace qv {
 
-// A typecast the bridge cannot make (a string where an integer is expected, an object handle
-// of the wrong class).
-QV_DECLARE_EXCEPTION(EInvalidCast, Exception);
 // A property the class does not have, or one that cannot be read or written.
 QV_DECLARE_EXCEPTION(EPropertyError, Exception);
 // An object handle that denotes no live object.
