@@ -484,9 +484,12 @@ script::Value TQor_Compilador_Executor::CallAlloneMethod(const std::string& Meth
                 entrada = m.get();
                 break;
             }
-        if (!entrada || !entrada->FClasseInstancia) return script::Value();
+        if (!entrada || !entrada->FClasseInstancia)
+            throw ENaoEncontrado("Rotina não encontrada: " + MethodName);
         const TMetodoInfo* metodo = entrada->FClasseInstancia->BuscarMetodo(MethodName);
-        if (!metodo) return script::Value();
+        if (!metodo)
+            throw ENaoEncontrado("Método " + MethodName + " não encontrado na classe " +
+                                 entrada->FClasseInstancia->nome);
         if (!entrada->FInstancia)
             throw EObjetoInvalido("Instância da rotina " + MethodName + " já liberada");
         return Chamar(*entrada->FClasseInstancia, entrada->FInstancia, *metodo, Params, true);
@@ -508,12 +511,11 @@ script::Value TQor_Compilador_Executor::CallObjectsMethod(script::ObjectHandle I
             if (!objeto) throw EObjetoInvalido("Objeto inválido ou já liberado");
         }
         if (!declarada) declarada = real;
-        if (!declarada) {
-            // a class the executor declared as a reference of the container's classes
-            return script::Value();
-        }
+        if (!declarada) throw ENaoEncontrado("Classe não encontrada: " + ClassType);
         const TMetodoInfo* metodo = declarada->BuscarMetodo(MethodName);
-        if (!metodo) return script::Value();
+        if (!metodo)
+            throw ENaoEncontrado("Método " + MethodName + " não encontrado na classe " +
+                                 declarada->nome);
         if (!Instance) {
             // TFoo.Create: the new object belongs to the script
             if (metodo->tipoMetodo != TTipoMetodo::Constructor) return script::Value();

@@ -37,6 +37,9 @@ namespace qv {
 QV_DECLARE_EXCEPTION(EPropertyError, Exception);
 // An object handle that denotes no live object.
 QV_DECLARE_EXCEPTION(EObjetoInvalido, Exception);
+// A routine, class or method a script called that the bridge cannot find: the declarations
+// handed to the interpreter and the container no longer agree.
+QV_DECLARE_EXCEPTION(ENaoEncontrado, Exception);
 
 enum class TModoParametro : uint8_t { Valor, Var, Const, Out };
 enum class TVisibilidade : uint8_t { Private = 0, Protected = 1, Public = 2, Published = 3 };
