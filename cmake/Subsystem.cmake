@@ -17,6 +17,7 @@ set(QV_LAYERS
     email       # SMTP configuration and sending
     indicators  # indicator panels
     reports     # report definitions, report scripts and the report engine
+    designer    # the report designer served to a browser
     routines    # the routine classes scripts call
     service     # the scheduler service
     tools       # the programs
