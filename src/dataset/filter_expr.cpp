@@ -390,9 +390,7 @@ private:
             AppendUtf8(shown, cp);
             Fail(i, "caractere inesperado '" + shown + "'");
         }
-        tok_.upper = tok_.text;
-        for (char& ch : tok_.upper)
-            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        tok_.upper = UpperCase(tok_.text);
     }
 
     std::unique_ptr<FilterPredicate> ParseOr() {
