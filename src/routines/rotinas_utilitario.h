@@ -48,6 +48,13 @@ public:
     void CDSCopiarColunas(TClientDataSet* ClientDataSetOrigem,
                           TClientDataSet* ClientDataSetDestino) const;
     void ReproduzirSom(const std::string& CaminhoSom) const;
+    // E-mail through the physical company's SMTP server (rotinas_utilitario_email.cpp).
+    void EnviarEmail(const std::string& EmailResposta, const std::string& EmailDestino,
+                     const std::string& Assunto, const std::string& Texto,
+                     const std::string& Anexo) const;
+    void EnviarEmail_AnexoComHTML(const std::string& EmailResposta, const std::string& EmailDestino,
+                                  const std::string& Assunto, const std::string& Texto,
+                                  const std::string& Anexo) const;
 };
 
 void RegistrarRotinasUtilitario();
