@@ -13,6 +13,10 @@ INSERT INTO QOR_PONTOENTRADA_AGENDA (PKPONTOENTRADA_AGENDA, FKPONTOENTRADA, TIPO
     DIASEMANA, HORA, MINUTO, STATUS) VALUES (5, 4, 0, '*', '*', '*', '7', '0', 'A');
 INSERT INTO QOR_PONTOENTRADA_AGENDA (PKPONTOENTRADA_AGENDA, FKPONTOENTRADA, TIPO, MES, DIA,
     DIASEMANA, HORA, MINUTO, STATUS) VALUES (6, 5, 0, '*', '1', '*', '2', '0', 'A');
+/* The sales summary also once in every clock hour, from the service's start, so the demo sends
+   its e-mail at once (see demo/emails/). */
+INSERT INTO QOR_PONTOENTRADA_AGENDA (PKPONTOENTRADA_AGENDA, FKPONTOENTRADA, TIPO, MES, DIA,
+    DIASEMANA, HORA, MINUTO, STATUS) VALUES (8, 4, 0, '*', '*', '*', '*', '*', 'A');
 /* An inactive row: never read. */
 INSERT INTO QOR_PONTOENTRADA_AGENDA (PKPONTOENTRADA_AGENDA, FKPONTOENTRADA, TIPO, MES, DIA,
     DIASEMANA, HORA, MINUTO, STATUS) VALUES (7, 1, 1, '*', '*', '*', '0', '1', 'I');

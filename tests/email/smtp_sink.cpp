@@ -48,7 +48,7 @@ const CertificadosTeste& Certificados() {
 }
 
 SmtpSink::SmtpSink(Modo modo, const std::string& usuario, const std::string& senha, int porta) {
-    std::vector<std::string> args{kPython, std::string(QV_SOURCE_DIR) + "/tests/email/smtp_sink.py",
+    std::vector<std::string> args{kPython, std::string(QV_SOURCE_DIR) + "/scripts/smtp_sink.py",
                                   "--dir", dir_.file("mensagens")};
     if (porta) args.insert(args.end(), {"--port", std::to_string(porta)});
     switch (modo) {

@@ -1,5 +1,5 @@
 #pragma once
-// A real SMTP server for a test: tests/email/smtp_sink.py (aiosmtpd) on a free loopback port,
+// A real SMTP server for a test: scripts/smtp_sink.py (aiosmtpd) on a free loopback port,
 // in one of its modes, optionally requiring AUTH with a user and password. Each message it
 // accepts is read back as Python's e-mail parser sees it (the JSON that the script writes).
 //

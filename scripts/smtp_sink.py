@@ -2,7 +2,7 @@
 """A local SMTP server for the e-mail tests, the benchmark and the demo.
 
     smtp_sink.py --dir OUT [--mode plain|starttls|tls] [--cert C --key K]
-                 [--user U --password P] [--port N] [--mute]
+                 [--user U --password P] [--port N] [--mute] [--summary-only | --eml-only]
 
 Listens on 127.0.0.1 (a free port unless --port), prints "PORT <n>" on standard output once it
 accepts connections, and runs until it is killed. Each message it accepts is written to OUT as
@@ -10,7 +10,8 @@ NNNN.eml (the bytes as received) and NNNN.json: the envelope, the headers and th
 Python's own e-mail parser reads them, so the tests assert on what a mail program would see.
 With --user and --password the server offers AUTH LOGIN and PLAIN and accepts only that pair.
 --mute accepts connections and never says anything (time-out tests). --summary-only writes no
-.eml and only the envelope and sizes in the .json (the benchmark, which sends hundreds of MB).
+.eml and only the envelope and sizes in the .json (the benchmark, which sends hundreds of MB);
+--eml-only writes the .eml alone (the demo's mailbox, files any mail program opens).
 """
 import argparse
 import asyncio
@@ -71,9 +72,10 @@ def describe(raw, envelope, summary_only):
 
 
 class Sink:
-    def __init__(self, folder, summary_only):
+    def __init__(self, folder, summary_only, eml_only):
         self.folder = folder
         self.summary_only = summary_only
+        self.eml_only = eml_only
         self.count = 0
         self.lock = threading.Lock()
 
@@ -87,6 +89,8 @@ class Sink:
             with open(base + ".eml.tmp", "wb") as f:
                 f.write(raw)
             os.rename(base + ".eml.tmp", base + ".eml")
+        if self.eml_only:
+            return "250 Message accepted for delivery"
         with open(base + ".json.tmp", "w", encoding="utf-8") as f:
             json.dump(describe(raw, envelope, self.summary_only), f, ensure_ascii=False)
         os.rename(base + ".json.tmp", base + ".json")
@@ -133,6 +137,7 @@ def main():
     p.add_argument("--port", type=int, default=0)
     p.add_argument("--mute", action="store_true")
     p.add_argument("--summary-only", action="store_true")
+    p.add_argument("--eml-only", action="store_true")
     a = p.parse_args()
     # The test server's own notices (AUTH without TLS in plain mode, deprecations) are noise.
     warnings.simplefilter("ignore")
@@ -142,6 +147,16 @@ def main():
         mute(a.port)
         return
     port = a.port or free_port()
+    if a.port:
+        # A fixed port that is taken: say so and end, instead of a traceback from the loop.
+        try:
+            free = socket.socket()
+            free.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            free.bind(("127.0.0.1", a.port))
+            free.close()
+        except OSError as e:
+            print("porta %d em uso: %s" % (a.port, e), file=sys.stderr)
+            return 1
 
     context = None
     if a.mode != "plain":
@@ -154,7 +169,7 @@ def main():
         kw["auth_required"] = True
         # aiosmtpd counts only STARTTLS as TLS; implicit TLS is encrypted from the start.
         kw["auth_require_tls"] = a.mode == "starttls"
-    handler = Sink(a.dir, a.summary_only)
+    handler = Sink(a.dir, a.summary_only, a.eml_only)
     if a.mode == "tls":
         controller = Controller(handler, ssl_context=context, **kw)
     elif a.mode == "starttls":
