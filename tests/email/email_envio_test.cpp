@@ -146,7 +146,9 @@ end.)",
         ExpectSeteBits(m);
     }
     json a = ms[0], b = ms[1];
-    for (json* m : {&a, &b}) m->erase("headers"), m->erase("raw_headers");
+    // Date, Message-Id and the MIME boundary differ, and with them the sizes.
+    for (json* m : {&a, &b})
+        for (const char* k : {"headers", "raw_headers", "size", "max_line"}) m->erase(k);
     EXPECT_EQ(a, b);
     // The name is written as RFC 2231 asks.
     EXPECT_NE(sink.Bruta(antes).find("filename*="), std::string::npos) << sink.Bruta(antes);

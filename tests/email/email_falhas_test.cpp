@@ -35,11 +35,11 @@ int PortaFechada() {
 }
 
 // The script catches the error and writes its message.
-std::string Capturado(TSQLConnection* conn, const std::string& anexo = "") {
-    const test::ExecucaoScript r = test::RodarPA(R"(begin
-  try
-    EnviarEmail('', 'gerencia@loja.com.br', 'Teste', '<p>oi</p>', ')" +
-                                                     anexo + R"(');
+std::string Capturado(TSQLConnection* conn, const std::string& anexo = "",
+                      const std::string& destino = "gerencia@loja.com.br") {
+    const test::ExecucaoScript r = test::RodarPA("begin\n  try\n    EnviarEmail('', '" + destino +
+                                                     "', 'Teste', '<p>oi</p>', '" + anexo +
+                                                     R"(');
     WriteLn('enviado');
   except
     on E: Exception do WriteLn('capturado: ' + E.Message);
@@ -60,6 +60,7 @@ TEST_F(FalhasTest, EachFailureIsALayeredErrorTheScriptCatches) {
         std::string anexo;
         std::string erro;  // the start of the business object's own text
         Modo servidor = Modo::StartTls;
+        std::string destino = "gerencia@loja.com.br";
     };
     const std::string limites = "CertificadoCA = " + test::Certificados().ca +
                                 "\nTempoLimiteConexao = 1\nTempoLimiteLeitura = 1\n";
@@ -94,6 +95,8 @@ TEST_F(FalhasTest, EachFailureIsALayeredErrorTheScriptCatches) {
              return c;
          },
          "", "", "Modo de segurança SMTP inválido na configuração de e-mail: 9"},
+        {"destinatário que não é endereço", [] { return ConfigDe(Modo::StartTls, 2); }, "", "",
+         "Endereço de e-mail inválido: \"Gerência da loja\"", Modo::StartTls, "Gerência da loja"},
         {"empresa sem configuração", nullptr, "", "",
          "Não há servidor SMTP configurado para a empresa 1 (tabela BA_CONFIGNOTIFICACAOEMAIL)"},
     };
@@ -108,7 +111,7 @@ TEST_F(FalhasTest, EachFailureIsALayeredErrorTheScriptCatches) {
         Executar("DELETE FROM BA_CONFIGNOTIFICACAOEMAIL;" +
                  (caso.config ? test::SqlConfig(config) : std::string()));
 
-        const std::string saida = Capturado(&conn, caso.anexo);
+        const std::string saida = Capturado(&conn, caso.anexo, caso.destino);
         EXPECT_TRUE(saida.starts_with("capturado: " + kCamadaBO + caso.erro)) << saida;
         EXPECT_EQ(saida.find(test::kSenha), std::string::npos) << saida;
         EXPECT_EQ(saida.find("errada-Xy9"), std::string::npos) << saida;
