@@ -118,6 +118,31 @@ GPtr<GMimePart> BodyPart(const MailBody& body) {
     return part;
 }
 
+// A media type by the file name's extension; application/octet-stream when unknown.
+std::string MediaTypeFor(const std::string& file_name) {
+    static const std::map<std::string, std::string> kTypes = {
+        {".pdf", "application/pdf"},
+        {".zip", "application/zip"},
+        {".xml", "application/xml"},
+        {".txt", "text/plain"},
+        {".csv", "text/csv"},
+        {".htm", "text/html"},
+        {".html", "text/html"},
+        {".png", "image/png"},
+        {".jpg", "image/jpeg"},
+        {".jpeg", "image/jpeg"},
+        {".gif", "image/gif"},
+        {".xls", "application/vnd.ms-excel"},
+        {".xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+        {".doc", "application/msword"},
+        {".docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+    };
+    size_t dot = file_name.rfind('.');
+    if (dot == std::string::npos) return "application/octet-stream";
+    auto it = kTypes.find(Lower(file_name.substr(dot)));
+    return it == kTypes.end() ? "application/octet-stream" : it->second;
+}
+
 GPtr<GMimePart> AttachmentPart(const MailAttachment& file) {
     std::string media = MediaTypeFor(file.file_name);
     size_t slash = media.find('/');
@@ -152,38 +177,6 @@ std::string MessageIdDomain(const std::string& envelope_from) {
 }
 
 }  // namespace
-
-std::vector<std::string> ParseAddressList(const std::string& list) {
-    InitGMime();
-    std::vector<std::string> out;
-    GPtr<InternetAddressList> parsed = Parse(list);
-    if (parsed) CollectAddresses(parsed.get(), out, list);
-    return out;
-}
-
-std::string MediaTypeFor(const std::string& file_name) {
-    static const std::map<std::string, std::string> kTypes = {
-        {".pdf", "application/pdf"},
-        {".zip", "application/zip"},
-        {".xml", "application/xml"},
-        {".txt", "text/plain"},
-        {".csv", "text/csv"},
-        {".htm", "text/html"},
-        {".html", "text/html"},
-        {".png", "image/png"},
-        {".jpg", "image/jpeg"},
-        {".jpeg", "image/jpeg"},
-        {".gif", "image/gif"},
-        {".xls", "application/vnd.ms-excel"},
-        {".xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
-        {".doc", "application/msword"},
-        {".docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
-    };
-    size_t dot = file_name.rfind('.');
-    if (dot == std::string::npos) return "application/octet-stream";
-    auto it = kTypes.find(Lower(file_name.substr(dot)));
-    return it == kTypes.end() ? "application/octet-stream" : it->second;
-}
 
 ComposedMail ComposeMail(const MailMessage& message) {
     InitGMime();

@@ -52,11 +52,4 @@ struct ComposedMail {
 
 ComposedMail ComposeMail(const MailMessage& message);
 
-// The addresses of a list as mail software reads it ("Loja <a@b.com>, c@d.com" gives a@b.com
-// and c@d.com). Raises EMailMessageError for an entry that is not an address.
-std::vector<std::string> ParseAddressList(const std::string& list);
-
-// A media type for a file name by its extension; application/octet-stream when unknown.
-std::string MediaTypeFor(const std::string& file_name);
-
 }  // namespace qv

@@ -275,5 +275,21 @@ TEST_F(EnvioTest, OneMessagePerAttachmentOfTheList) {
     EXPECT_EQ(sink.Esperar(1, antes)[0]["content_type"], "text/html");
 }
 
+// Mode 3 on the submission port 587 speaks STARTTLS (on any other port implicit TLS, as the
+// address test shows). Port 587 needs root to listen on.
+TEST_F(EnvioTest, Mode3OnPort587UsesStartTls) {
+    test::SmtpSink sink(Modo::StartTls, test::kUsuario, test::kSenha, 587);
+    if (!sink.ativo()) GTEST_SKIP() << "port 587 is not available to this user";
+    test::ConfigSmtp c;
+    c.porta = 587;
+    c.ssl = 3;
+    Abrir(c);
+    TQor_EmailBO bo;
+    std::unique_ptr<TQor_EmailDTO> dto = bo.CarregarEmailDTO(nullptr);
+    dto->SetDestinatario("a@loja.com.br");
+    EXPECT_TRUE(bo.EnviarEmail(dto.get(), ""));
+    EXPECT_EQ(sink.Esperar(1)[0]["envelope_rcpt"], json({"a@loja.com.br"}));
+}
+
 }  // namespace
 }  // namespace qv
