@@ -12,9 +12,24 @@
 namespace qv {
 namespace {
 
+ComposedMail Compose(const MailMessage& message);
+
+// GMime's process-wide tables are made once and kept to the end. One message is composed here
+// too: GLib creates an object class the first time an object of it is made, under locks of its
+// own; made here, every class the composer uses exists before any second thread composes, and
+// the once-only call orders that for every thread (the thread sanitizer sees it so as well).
 void InitGMime() {
     static std::once_flag once;
-    std::call_once(once, [] { g_mime_init(); });  // process-wide tables, kept to the end
+    std::call_once(once, [] {
+        g_mime_init();
+        MailMessage amostra;
+        amostra.from = "Remetente <r@exemplo.com>";
+        amostra.to = "Equipe: a@exemplo.com, Zé <b@exemplo.com>;";
+        amostra.subject = "Aviso";
+        amostra.priority = MailPriority::High;
+        amostra.attachment = MailAttachment{"relatório.pdf", "x"};
+        Compose(amostra);
+    });
 }
 
 struct Unref {
@@ -180,6 +195,12 @@ std::string MessageIdDomain(const std::string& envelope_from) {
 
 ComposedMail ComposeMail(const MailMessage& message) {
     InitGMime();
+    return Compose(message);
+}
+
+namespace {
+
+ComposedMail Compose(const MailMessage& message) {
     ComposedMail out;
     GPtr<GMimeMessage> m(g_mime_message_new(FALSE));
 
@@ -235,4 +256,5 @@ ComposedMail ComposeMail(const MailMessage& message) {
     return out;
 }
 
+}  // namespace
 }  // namespace qv

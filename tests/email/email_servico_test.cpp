@@ -85,6 +85,7 @@ TEST(EmailServico, ProgramsOfTheServiceSendThroughBothRoutines) {
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(aviso && fechamento) << test::ReadFile(log);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(test::ReadFile(log).find("| Erro |"), std::string::npos) << test::ReadFile(log);
 
     std::vector<json> ms = sink.Esperar(2, antes);
