@@ -1,6 +1,8 @@
 #include "routines/rotinas_utilitario.h"
 
 #include "dataset/client_dataset.h"
+#include "indicators/indicador.h"
+#include "scripthost/classes_imagem.h"
 #include "scripthost/classes_padrao.h"
 #include "utils/arquivo_utils.h"
 #include "utils/cds_utils.h"
@@ -171,6 +173,11 @@ const TClasseInfo& TQor_Rotinas_Utilitario::Classe() {
                     {"EmailResposta", "EmailDestino", "Assunto", "Texto", "Anexo"}, {pa | ide})
             .Metodo("EnviarEmail_AnexoComHTML", &C::EnviarEmail_AnexoComHTML,
                     {"EmailResposta", "EmailDestino", "Assunto", "Texto", "Anexo"}, {pa | ide})
+            .Metodo("GravarQorIndicador", &C::GravarQorIndicador,
+                    {"Descricao", "CdPainelIndicador", "EmpresaIndicador", "EmpresaLogada"}, {pa})
+            .Metodo("BuscarImagemLogoEmpresa", &C::BuscarImagemLogoEmpresa,
+                    {"ImagemRetorno", "CdEmpresaLogada", "PkUsuarioLogado"}, {pa | rel})
+            .Metodo("CarregarPainelIndicador", &C::CarregarPainelIndicador, {"CdPainel"}, {pa})
             .Construir();
     return info;
 }

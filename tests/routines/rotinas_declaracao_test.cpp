@@ -142,6 +142,13 @@ TEST(RotinasDeclaracao, DatasetRoutines) {
             {"procedure EnviarEmail_AnexoComHTML(EmailResposta: string; EmailDestino: string; "
              "Assunto: string; Texto: string; Anexo: string)",
              P | I},
+            {"function GravarQorIndicador(Descricao: string; CdPainelIndicador: string; "
+             "EmpresaIndicador: Integer; EmpresaLogada: Integer): TQor_Indicador",
+             P},
+            {"procedure BuscarImagemLogoEmpresa(ImagemRetorno: TPicture; CdEmpresaLogada: "
+             "Integer; PkUsuarioLogado: Integer)",
+             P | R},
+            {"function CarregarPainelIndicador(CdPainel: string): TClientDataSet", P},
         });
 }
 
