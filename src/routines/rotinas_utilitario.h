@@ -13,6 +13,7 @@ namespace qv {
 
 class TSQLQuery;
 class TClientDataSet;
+class TQor_ParametrosCompilador;
 class TPicture;
 class TQor_Indicador;
 
@@ -57,6 +58,9 @@ public:
     void EnviarEmail_AnexoComHTML(const std::string& EmailResposta, const std::string& EmailDestino,
                                   const std::string& Assunto, const std::string& Texto,
                                   const std::string& Anexo) const;
+    // The report object of the report with that code, its parameters listed and empty; the
+    // script owns it. (rotinas_relatorio.cpp)
+    TQor_ParametrosCompilador* CriarRelatorio(const std::string& CdRelatorio) const;
 
     // Indicator panels (bodies in rotinas_utilitario_indicador.cpp).
     // Publishes an indicator on a panel; the handle belongs to the script.

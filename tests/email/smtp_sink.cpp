@@ -27,9 +27,8 @@ int Rodar(const std::vector<std::string>& args, const std::string& saida) {
 }
 
 std::string Nome(size_t i) {
-    char n[16];
-    std::snprintf(n, sizeof n, "%04zu", i + 1);
-    return n;
+    std::string n = std::to_string(i + 1);
+    return std::string(n.size() < 4 ? 4 - n.size() : 0, '0') + n;
 }
 
 }  // namespace

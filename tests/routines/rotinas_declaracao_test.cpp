@@ -142,6 +142,7 @@ TEST(RotinasDeclaracao, DatasetRoutines) {
             {"procedure EnviarEmail_AnexoComHTML(EmailResposta: string; EmailDestino: string; "
              "Assunto: string; Texto: string; Anexo: string)",
              P | I},
+            {"function CriarRelatorio(CdRelatorio: string): TQor_ParametrosCompilador", P | I},
             {"function GravarQorIndicador(Descricao: string; CdPainelIndicador: string; "
              "EmpresaIndicador: Integer; EmpresaLogada: Integer): TQor_Indicador",
              P},
