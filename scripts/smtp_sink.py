@@ -76,7 +76,10 @@ class Sink:
         self.folder = folder
         self.summary_only = summary_only
         self.eml_only = eml_only
-        self.count = 0
+        # Numbering goes on after the messages already in the folder, so a restarted demo keeps
+        # the mail of its earlier runs.
+        self.count = max((int(f[:4]) for f in os.listdir(folder)
+                          if f[:4].isdigit() and f.endswith((".eml", ".json"))), default=0)
         self.lock = threading.Lock()
 
     async def handle_DATA(self, server, session, envelope):
