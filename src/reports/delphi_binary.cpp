@@ -83,8 +83,10 @@ private:
 
     std::string_view Take(uint64_t n) {
         if (n > Remaining())
-            Fail("o fluxo termina antes do fim do valor (faltam " +
-                 std::to_string(n - Remaining()) + " bytes)");
+            Fail("o fluxo termina antes do fim do valor (" +
+                 (n - Remaining() == 1 ? std::string("falta 1 byte")
+                                       : "faltam " + std::to_string(n - Remaining()) + " bytes") +
+                 ")");
         std::string_view s = b_.substr(pos_, static_cast<size_t>(n));
         pos_ += static_cast<size_t>(n);
         return s;
