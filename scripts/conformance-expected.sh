@@ -103,10 +103,12 @@ for program in "${programs[@]}"; do
     echo "à mão:      $rel"
     continue
   fi
+  # compiled under a neutral name, so a program called like a unit (sysutils.pas) stays a program
   bin=$work/bin/prog
   rm -f "$bin"
+  cp "$program" "$work/bin/prog.pas"
   if ! fpc -Mdelphiunicode -Fcutf8 -Sa -Faptbr -Fu"$work" -FU"$work/units" -o"$bin" \
-      "$program" >"$work/fpc.log" 2>&1; then
+      "$work/bin/prog.pas" >"$work/fpc.log" 2>&1; then
     echo "NÃO COMPILA: $rel" >&2
     grep -E 'Error|Fatal' "$work/fpc.log" >&2 || cat "$work/fpc.log" >&2
     failed=1

@@ -26,7 +26,8 @@ programs=(
   "4|004|Resumo diário de vendas|A|004_resumo_vendas.pas"
   "5|005|Arquivamento de XML de NF-e|A|005_arquiva_xml.pas"
   "6|006|Programa desativado|I|001_sinal_de_vida.pas"
-  "7|007|Relatório de vendas por dia|A|007_relatorio_vendas.pas"
+  "7|007|Painel de vendas|A|007_painel_vendas.pas"
+  "8|008|Relatório de vendas por dia|A|008_relatorio_vendas.pas"
 )
 
 # A file's bytes as a SQL binary literal.

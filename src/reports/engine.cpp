@@ -387,11 +387,7 @@ TClientDataSet* Engine::Pipeline(const std::string& name, const Component* c) co
         std::string who = c ? " (componente " + c->name + ")" : "";
         throw ELayoutError("o leiaute usa o pipeline \"" + name + "\", que não existe" + who);
     }
-    if (!d->Active()) {
-        // A pipeline its script never opened has no records.
-        return d;
-    }
-    return d;
+    return d;  // a pipeline its script never opened is there, without records
 }
 
 TDataSetField* Engine::Field(const Component& c, TClientDataSet* sectionData) const {
@@ -480,11 +476,42 @@ void Engine::AddText(const Component& c, const std::string& text, double x, doub
         it.text = std::move(s);
         out.items.push_back(std::move(it));
     };
+    // A justified line: its words spread to both edges, each drawn where it falls.
+    auto addJustified = [&](const std::string& l, double lineTop) {
+        std::vector<std::string_view> words;
+        std::string_view rest(l);
+        while (!rest.empty()) {
+            size_t sp = rest.find(' ');
+            std::string_view word = rest.substr(0, sp);
+            if (!word.empty()) words.push_back(word);
+            if (sp == std::string_view::npos) break;
+            rest.remove_prefix(sp + 1);
+        }
+        double used = 0;
+        for (std::string_view wd : words) used += face.Width(wd);
+        double gap = words.size() > 1 ? (w - used) / static_cast<double>(words.size() - 1) : 0;
+        double wx = x;
+        for (std::string_view wd : words) {
+            Component left = c;
+            left.alignment = TextAlign::Left;
+            left.transparent = true;  // the box's background is already drawn
+            double ignored;
+            double ww = face.Width(wd);
+            Engine::AddText(left, std::string(wd), wx, lineTop, ww + 1, line, false, out, ignored);
+            wx += ww + gap;
+        }
+    };
     if (wrap) {
-        std::vector<std::string> lines = WrapText(face, text, w);
+        std::vector<bool> ends;
+        std::vector<std::string> lines = WrapText(face, text, w, &ends);
         double ly = y;
-        for (std::string& l : lines) {
-            if (!l.empty()) addLine(std::move(l), ly);
+        for (size_t k = 0; k < lines.size(); ++k) {
+            std::string& l = lines[k];
+            if (c.alignment == TextAlign::Justify && k < ends.size() && !ends[k] &&
+                l.find(' ') != std::string::npos && face.Covers(l))
+                addJustified(l, ly);
+            else if (!l.empty())
+                addLine(std::move(l), ly);
             ly += line;
         }
         contentHeight = std::max(h, ly - y);

@@ -162,8 +162,14 @@ const FontFace& FontCache::Get(const Font& font) {
     return *it->second;
 }
 
-std::vector<std::string> WrapText(const FontFace& face, std::string_view text, double width) {
+std::vector<std::string> WrapText(const FontFace& face, std::string_view text, double width,
+                                  std::vector<bool>* paragraphEnds) {
     std::vector<std::string> lines;
+    auto endParagraph = [&] {
+        if (!paragraphEnds) return;
+        paragraphEnds->resize(lines.size(), false);
+        if (!lines.empty()) paragraphEnds->back() = true;
+    };
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find_first_of("\r\n", start);
@@ -217,6 +223,7 @@ std::vector<std::string> WrapText(const FontFace& face, std::string_view text, d
             while (i < para.size() && para[i] == ' ') ++i;
         }
         if (!line.empty()) lines.push_back(std::move(line));
+        endParagraph();
         if (end == std::string_view::npos) break;
         start =
             end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);

@@ -97,7 +97,9 @@ private:
 
 // Breaks text into lines no wider than `width` points: at line feeds (CR LF, LF, CR), then
 // at blanks; a word wider than the line is broken between characters. Trailing blanks of a
-// broken line are dropped.
-std::vector<std::string> WrapText(const FontFace& face, std::string_view text, double width);
+// broken line are dropped. `paragraphEnds`, when given, tells for each line whether it ends
+// its paragraph (justified text leaves those lines as they are).
+std::vector<std::string> WrapText(const FontFace& face, std::string_view text, double width,
+                                  std::vector<bool>* paragraphEnds = nullptr);
 
 }  // namespace qv::report

@@ -1,6 +1,8 @@
 #include "routines/rotinas_utilitario.h"
 
 #include "dataset/client_dataset.h"
+#include "indicators/indicador.h"
+#include "scripthost/classes_imagem.h"
 #include "scripthost/classes_padrao.h"
 #include "scripthost/parametros_compilador.h"
 #include "utils/arquivo_utils.h"
@@ -169,6 +171,11 @@ const TClasseInfo& TQor_Rotinas_Utilitario::Classe() {
                     {"ClientDataSetOrigem", "ClientDataSetDestino"}, {pa | rel | ide})
             .Metodo("ReproduzirSom", &C::ReproduzirSom, {"CaminhoSom"}, {pa})
             .Metodo("CriarRelatorio", &C::CriarRelatorio, {"CdRelatorio"}, {pa | ide})
+            .Metodo("GravarQorIndicador", &C::GravarQorIndicador,
+                    {"Descricao", "CdPainelIndicador", "EmpresaIndicador", "EmpresaLogada"}, {pa})
+            .Metodo("BuscarImagemLogoEmpresa", &C::BuscarImagemLogoEmpresa,
+                    {"ImagemRetorno", "CdEmpresaLogada", "PkUsuarioLogado"}, {pa | rel})
+            .Metodo("CarregarPainelIndicador", &C::CarregarPainelIndicador, {"CdPainel"}, {pa})
             .Construir();
     return info;
 }

@@ -14,6 +14,8 @@ namespace qv {
 class TSQLQuery;
 class TClientDataSet;
 class TQor_ParametrosCompilador;
+class TPicture;
+class TQor_Indicador;
 
 class TQor_Rotinas_Utilitario : public TQor_Rotinas_Generico {
 public:
@@ -52,6 +54,18 @@ public:
     // The report object of the report with that code, its parameters listed and empty; the
     // script owns it. (rotinas_relatorio.cpp)
     TQor_ParametrosCompilador* CriarRelatorio(const std::string& CdRelatorio) const;
+
+    // Indicator panels (bodies in rotinas_utilitario_indicador.cpp).
+    // Publishes an indicator on a panel; the handle belongs to the script.
+    TQor_Indicador* GravarQorIndicador(const std::string& Descricao,
+                                       const std::string& CdPainelIndicador, int EmpresaIndicador,
+                                       int EmpresaLogada) const;
+    // Loads the image of user PkUsuarioLogado into the picture; without one the picture stays
+    // as it was. CdEmpresaLogada takes no part in the look-up.
+    void BuscarImagemLogoEmpresa(TPicture* ImagemRetorno, int CdEmpresaLogada,
+                                 int PkUsuarioLogado) const;
+    // The panel's data in a new dataset owned by the script (empty for an unknown panel).
+    TClientDataSet* CarregarPainelIndicador(const std::string& CdPainel) const;
 };
 
 void RegistrarRotinasUtilitario();

@@ -77,6 +77,8 @@ ImpressoraTeste::ImpressoraTeste() {
         throw std::runtime_error("não foi possível travar a impressora de teste");
     std::vector<std::string> env;
     if (!ProcessoVivo("/run/avahi-daemon/pid")) {
+        std::error_code ignorado;  // Avahi keeps its pid file there
+        std::filesystem::create_directories("/run/avahi-daemon", ignorado);
         // A private system bus and an Avahi daemon that only speaks on loopback.
         std::string bus = dir_.file("bus");
         std::ofstream(dir_.file("bus.conf"))

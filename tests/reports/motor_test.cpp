@@ -1,6 +1,7 @@
 // The report engine from a layout and datasets to a PDF, checked with poppler's tools.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 
 #include "dataset/client_dataset.h"
@@ -471,6 +472,39 @@ TEST(Motor, ImagensDeArquivoDoLeiauteEDeCampo) {
     } catch (const ELayoutError& e) {
         EXPECT_NE(std::string(e.what()).find("imagem do componente IMLOGO"), std::string::npos)
             << e.what();
+    }
+}
+
+TEST(Motor, TextoJustificadoVaiDeUmaMargemAOutraMenosNaUltimaLinha) {
+    TempDir dir;
+    auto dados = Textos("OBS", {"Os pedidos finalizados no período entram no total do dia em que "
+                                "foram faturados, e os cancelados ficam de fora do relatório."});
+    Pipelines p;
+    p.Add("Principal", dados.get());
+    Layout l = Simples(30);
+    Component memo = Campo("DBOBS", "OBS", 0, 60);
+    memo.type = ComponentType::DBMemo;
+    memo.alignment = TextAlign::Justify;
+    l.main.detail.components.push_back(memo);
+    std::string html =
+        test::Executar({"/usr/bin/pdftotext", "-bbox", Gerar(l, p, dir.file("j.pdf")), "-"});
+    // The right end of each line's last word, line by line.
+    std::map<double, double> fim;
+    std::regex palavra("<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\"");
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), palavra);
+         it != std::sregex_iterator(); ++it) {
+        double y = std::stod((*it)[1]), x = std::stod((*it)[2]);
+        if (y > 700) continue;  // the page footer
+        fim[y] = std::max(fim[y], x);
+    }
+    ASSERT_GE(fim.size(), 3u) << html;
+    const double direita = (6.35 + 60) * 72 / 25.4;
+    size_t k = 0;
+    for (auto& [y, x] : fim) {
+        if (++k < fim.size())
+            EXPECT_NEAR(x, direita, 1.0) << "linha " << k;
+        else
+            EXPECT_LT(x, direita - 5) << "a última linha fica como está";
     }
 }
 

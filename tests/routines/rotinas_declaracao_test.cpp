@@ -137,6 +137,13 @@ TEST(RotinasDeclaracao, DatasetRoutines) {
              P | R | I},
             {"procedure ReproduzirSom(CaminhoSom: string)", P},
             {"function CriarRelatorio(CdRelatorio: string): TQor_ParametrosCompilador", P | I},
+            {"function GravarQorIndicador(Descricao: string; CdPainelIndicador: string; "
+             "EmpresaIndicador: Integer; EmpresaLogada: Integer): TQor_Indicador",
+             P},
+            {"procedure BuscarImagemLogoEmpresa(ImagemRetorno: TPicture; CdEmpresaLogada: "
+             "Integer; PkUsuarioLogado: Integer)",
+             P | R},
+            {"function CarregarPainelIndicador(CdPainel: string): TClientDataSet", P},
         });
 }
 
