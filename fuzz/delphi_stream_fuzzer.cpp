@@ -15,7 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         qv::report::DelphiLayout d = qv::report::ReadDelphiLayout(bytes);
         // What the mapping made must be a layout our own format can hold.
         qv::report::ReadLayout(qv::report::WriteLayout(d.layout));
-    } catch (const qv::report::ELayoutError&) {
-    }
+    } catch (const qv::report::ELayoutError&) {}
     return 0;
 }
