@@ -82,46 +82,46 @@ std::string TArquivoMemoria::CaminhoPadrao() { return ExecutableDir() + "/quorva
 
 TArquivoMemoria::TArquivoMemoria() : TArquivoMemoria(CaminhoPadrao()) {}
 
-TArquivoMemoria::TArquivoMemoria(std::string caminho) : caminho_(std::move(caminho)) {}
+TArquivoMemoria::TArquivoMemoria(std::string caminho) : FCaminho(std::move(caminho)) {}
 
 std::vector<std::string> TArquivoMemoria::Linhas() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return linhas_;
+    std::lock_guard<std::mutex> lock(FTrava);
+    return FLinhas;
 }
 
 void TArquivoMemoria::Carregar() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(FTrava);
     CarregarCopia();
 }
 
 void TArquivoMemoria::CarregarCopia() {
-    if (!linhas_.empty()) return;
-    std::ifstream in(caminho_, std::ios::binary);
+    if (!FLinhas.empty()) return;
+    std::ifstream in(FCaminho, std::ios::binary);
     if (!in) return;
     std::ostringstream ss;
     ss << in.rdbuf();
     std::string bytes = ss.str();
     if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) {
-        codificacao_ = Codificacao::Utf8Bom;
+        FCodificacao = Codificacao::Utf8Bom;
         bytes.erase(0, 3);
     } else if (bytes.rfind("\xFF\xFE", 0) == 0) {
-        codificacao_ = Codificacao::Utf16Le;
+        FCodificacao = Codificacao::Utf16Le;
         bytes = DeUtf16(bytes.substr(2), true);
     } else if (bytes.rfind("\xFE\xFF", 0) == 0) {
-        codificacao_ = Codificacao::Utf16Be;
+        FCodificacao = Codificacao::Utf16Be;
         bytes = DeUtf16(bytes.substr(2), false);
     } else {
-        codificacao_ = Codificacao::Ansi;
+        FCodificacao = Codificacao::Ansi;
     }
-    linhas_ = DividirLinhas(bytes);
+    FLinhas = DividirLinhas(bytes);
 }
 
 bool TArquivoMemoria::Verificar(int chave, TDateTime& data) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(FTrava);
     data = 0;
     CarregarCopia();
     const std::string procurada = ChaveTexto(chave);
-    for (const std::string& linha : linhas_) {
+    for (const std::string& linha : FLinhas) {
         if (AntesDoIgual(linha) != procurada) continue;
         TDateTime valor = 0;
         data = TryStrToDateTime(DepoisDoIgual(linha), valor) ? valor : 0;
@@ -131,25 +131,25 @@ bool TArquivoMemoria::Verificar(int chave, TDateTime& data) {
 }
 
 void TArquivoMemoria::Salvar(int chave, TDateTime agora) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(FTrava);
     CarregarCopia();
     const std::string procurada = ChaveTexto(chave);
     const std::string nova = procurada + "=" + DateTimeToStr(RemoverSegundos(agora));
-    const std::vector<std::string> anteriores = linhas_;
-    for (auto it = linhas_.begin(); it != linhas_.end(); ++it) {
+    const std::vector<std::string> anteriores = FLinhas;
+    for (auto it = FLinhas.begin(); it != FLinhas.end(); ++it) {
         if (*it == nova) return;
         if (AntesDoIgual(*it) == procurada) {
-            linhas_.erase(it);
+            FLinhas.erase(it);
             break;
         }
     }
-    linhas_.push_back(nova);
+    FLinhas.push_back(nova);
     try {
         Gravar();
     } catch (...) {
         // Not on disk, so not remembered: the next pass tries again instead of taking the
         // unsaved entry for a run that never started.
-        linhas_ = anteriores;
+        FLinhas = anteriores;
         throw;
     }
 }
@@ -162,16 +162,16 @@ TDateTime RemoverSegundos(TDateTime valor) {
 
 void TArquivoMemoria::Gravar() const {
     std::string texto;
-    for (const std::string& linha : linhas_) texto += linha + "\r\n";
-    switch (codificacao_) {
+    for (const std::string& linha : FLinhas) texto += linha + "\r\n";
+    switch (FCodificacao) {
         case Codificacao::Ansi: break;
         case Codificacao::Utf8Bom: texto = "\xEF\xBB\xBF" + texto; break;
         case Codificacao::Utf16Le: texto = "\xFF\xFE" + ParaUtf16(texto, true); break;
         case Codificacao::Utf16Be: texto = "\xFE\xFF" + ParaUtf16(texto, false); break;
     }
-    const std::string temporario = caminho_ + ".tmp";
+    const std::string temporario = FCaminho + ".tmp";
     const int fd = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) ErroGravacao(caminho_, errno);
+    if (fd < 0) ErroGravacao(FCaminho, errno);
     size_t feito = 0;
     while (feito < texto.size()) {
         const ssize_t n = ::write(fd, texto.data() + feito, texto.size() - feito);
@@ -180,7 +180,7 @@ void TArquivoMemoria::Gravar() const {
             const int erro = errno;
             ::close(fd);
             ::unlink(temporario.c_str());
-            ErroGravacao(caminho_, erro);
+            ErroGravacao(FCaminho, erro);
         }
         feito += static_cast<size_t>(n);
     }
@@ -192,12 +192,12 @@ void TArquivoMemoria::Gravar() const {
         erro = 0;
     if (erro != 0) {
         ::unlink(temporario.c_str());
-        ErroGravacao(caminho_, erro);
+        ErroGravacao(FCaminho, erro);
     }
-    if (std::rename(temporario.c_str(), caminho_.c_str()) != 0) {
+    if (std::rename(temporario.c_str(), FCaminho.c_str()) != 0) {
         const int erro = errno;
         ::unlink(temporario.c_str());
-        ErroGravacao(caminho_, erro);
+        ErroGravacao(FCaminho, erro);
     }
 }
 

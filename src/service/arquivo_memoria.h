@@ -21,7 +21,7 @@ public:
     TArquivoMemoria();
     explicit TArquivoMemoria(std::string caminho);
 
-    const std::string& Caminho() const { return caminho_; }
+    const std::string& Caminho() const { return FCaminho; }
     static std::string CaminhoPadrao();
 
     // Loads the file when the copy is still empty.
@@ -41,10 +41,10 @@ private:
     void CarregarCopia();
     void Gravar() const;
 
-    std::string caminho_;
-    std::vector<std::string> linhas_;
-    Codificacao codificacao_ = Codificacao::Ansi;
-    mutable std::mutex mutex_;
+    std::string FCaminho;
+    std::vector<std::string> FLinhas;
+    Codificacao FCodificacao = Codificacao::Ansi;
+    mutable std::mutex FTrava;
 };
 
 }  // namespace qv

@@ -44,7 +44,7 @@ TScheduleThread::TScheduleThread(FILE* saida)
     : FParametros(std::make_unique<TParametros>()),
       FLog(std::make_unique<TLog>(FParametros->LogFile(), saida)),
       FMemoria(std::make_shared<TArquivoMemoria>()),
-      intervalo_ms_(IntervaloPassagemMs()) {}
+      FIntervaloMs(IntervaloPassagemMs()) {}
 
 TScheduleThread::~TScheduleThread() {
     // The loop must be over before the members it uses go away.
@@ -84,13 +84,13 @@ void TScheduleThread::Execute() {
         while (!Terminated()) {
             ExecutarPassagem(passagens);
             ++passagens;
-            SleepUnlessTerminated(intervalo_ms_);
+            SleepUnlessTerminated(FIntervaloMs);
         }
         for (TTaskTime* task : std::vector<TTaskTime*>(FLista)) FinalizarPA(task);
         for (TTaskTime* task : std::vector<TTaskTime*>(FListaPendentes)) FinalizarPA(task);
         // Threads whose end was already reported may still be finishing.
-        for (const auto& fim : executores_) fim->Wait();
-        executores_.clear();
+        for (const auto& fim : FExecutores) fim->Wait();
+        FExecutores.clear();
         Escrever(TTipoLog::Info, "Aplicação finalizada");
     } catch (...) { LogarExcecao(std::current_exception()); }
 }
@@ -104,7 +104,7 @@ void TScheduleThread::ExecutarPassagem(int64_t& passagens) {
         }
         VerificarExecucoes();
     } catch (...) { LogarExcecao(std::current_exception()); }
-    std::erase_if(executores_, [](const auto& fim) { return fim->Done(); });
+    std::erase_if(FExecutores, [](const auto& fim) { return fim->Done(); });
 }
 
 void TScheduleThread::CarregarTasks() {
@@ -143,20 +143,20 @@ void TScheduleThread::VerificarExecucoes() {
 }
 
 void TScheduleThread::ExecutarPA(TTaskTime& task) {
-    if (!fabrica_executor_)
+    if (!FFabricaExecutor)
         throw EServiceGeneric("Nenhum executor de PA disponível para: " +
                               task.Dto().DsPontoEntrada());
-    TGenericThread* executor = fabrica_executor_(task);
+    TGenericThread* executor = FFabricaExecutor(task);
     executor->SetFreeOnTerminate(true);
     executor->SetOnTerminate([this](TGenericThread& sender) { OnTerminateThreadTask(sender); });
     task.SetThread(executor);
-    executores_.push_back(executor->Completion());
+    FExecutores.push_back(executor->Completion());
     try {
         executor->Start();
     } catch (...) {
         // A thread that never ran must not leave the task waiting for its end forever.
         task.SetThread(nullptr);
-        executores_.pop_back();
+        FExecutores.pop_back();
         delete executor;
         throw;
     }

@@ -35,7 +35,7 @@ public:
 
     const TParametros& Parametros() const { return *FParametros; }
     TLog& Log() { return *FLog; }
-    void SetFabricaExecutor(TFabricaExecutor fabrica) { fabrica_executor_ = std::move(fabrica); }
+    void SetFabricaExecutor(TFabricaExecutor fabrica) { FFabricaExecutor = std::move(fabrica); }
 
     // Milliseconds between passes: 5000, or the value of the environment variable
     // QUORVANE_PASS_MS (meant for tests only) when it holds an integer from 1 to 3600000.
@@ -67,10 +67,10 @@ protected:
     std::mutex FTarefas;
 
 private:
-    int intervalo_ms_;
-    TFabricaExecutor fabrica_executor_;
+    int FIntervaloMs;
+    TFabricaExecutor FFabricaExecutor;
     // Ends of every executor started; the shutdown waits for all of them.
-    std::vector<std::shared_ptr<const TThreadCompletion>> executores_;
+    std::vector<std::shared_ptr<const TThreadCompletion>> FExecutores;
 };
 
 // " <Mes> <Dia> <DiaSemana> <Hora> <Minuto>, Próx exec: <date and time>" of a periodic task.
