@@ -6,9 +6,13 @@
 // interval of its first row. The memory file keeps both from repeating after a restart.
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/datetime.h"
+#include "platform/exception.h"
 #include "service/arquivo_memoria.h"
 #include "service/dto_qor_pontoentrada.h"
 #include "service/dto_qor_pontoentrada_agenda.h"
@@ -23,6 +27,9 @@ struct TDecodedDateTime {
     uint16_t Ano, Mes, Dia, Hora, Minuto, Segundo, Milissegundo, DiaSemana;
 };
 TDecodedDateTime DecodificarDataHora(TDateTime valor);
+
+// A calendar field that is neither "*" nor an integer; the message names the field.
+QV_DECLARE_EXCEPTION(ECampoAgendaInvalido, EConvertError);
 
 class TTaskTime : public TGenericObject {
 public:
@@ -55,9 +62,13 @@ public:
     bool GetExecutar();
     bool Executar() { return GetExecutar(); }
 
+    // A calendar row with a field that is neither "*" nor an integer is never due; the other
+    // rows are checked as usual. Its error is handed out once (AvisosAgenda) until
+    // EsquecerAvisosAgenda, which the schedule thread calls at every reload.
     bool GetExecutarAgendado();
     bool GetExecutarPeriodico();
-    // Raises EConvertError for a field that is neither "*" nor an integer, when reached.
+    // Raises ECampoAgendaInvalido for a field that is neither "*" nor an integer, when reached:
+    // the fields are tested in order and the test stops at the first that does not match.
     bool VerificarExecAgendado(const Agenda& agenda, const TDecodedDateTime& agora) const;
     bool VerificarUltimaExecAgendado(const Agenda& agenda, const TDecodedDateTime& agora);
     static TDateTime RemoverSegundos(TDateTime valor) { return qv::RemoverSegundos(valor); }
@@ -75,6 +86,10 @@ public:
         if (perdeu_proxima) FDtoAgendaProxima = Periodica() ? FDtoAgenda.front().get() : nullptr;
     }
 
+    // The errors of invalid schedule rows found since the last call, for the log.
+    std::vector<std::string> AvisosAgenda() { return std::exchange(FAvisosAgenda, {}); }
+    void EsquecerAvisosAgenda() { FAgendasAvisadas.clear(); }
+
     void CarregarMem() { FArqMem->Carregar(); }
     bool VerificarMem(const Agenda& agenda, TDateTime& data_mem);
     void SalvarMem(const Agenda& agenda);
@@ -87,6 +102,8 @@ private:
     const Agenda* FDtoAgendaProxima = nullptr;  // one of FDtoAgenda
     TDateTime FProximaExecucao = 0;
     std::shared_ptr<TArquivoMemoria> FArqMem;
+    std::vector<std::string> FAvisosAgenda;
+    std::set<int> FAgendasAvisadas;  // rows whose error was handed out since the last reload
 };
 
 }  // namespace qv

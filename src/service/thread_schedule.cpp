@@ -114,6 +114,8 @@ void TScheduleThread::CarregarTasks() {
 
 void TScheduleThread::Recarregar() {
     CarregarTasks();
+    // An invalid schedule row is reported again after each reload, not on every pass.
+    for (TTaskTime* task : FLista) task->EsquecerAvisosAgenda();
     Escrever(TTipoLog::Info,
              "Conectado no servidor e carregado " + std::to_string(FLista.size()) + " PA");
     for (size_t i = 0; i < FLista.size(); ++i) {
@@ -128,7 +130,9 @@ void TScheduleThread::Recarregar() {
 
 void TScheduleThread::VerificarExecucoes() {
     for (TTaskTime* task : FLista) {
-        if (!task->GetExecutar()) continue;
+        const bool devida = task->GetExecutar();
+        for (const std::string& aviso : task->AvisosAgenda()) Escrever(TTipoLog::Erro, aviso);
+        if (!devida) continue;
         const std::string& nome = task->Dto().DsPontoEntrada();
         if (task->Thread()) {
             Escrever(TTipoLog::Info,
