@@ -44,7 +44,15 @@ TScheduleThread::TScheduleThread(FILE* saida)
     : FParametros(std::make_unique<TParametros>()),
       FLog(std::make_unique<TLog>(FParametros->LogFile(), saida)),
       FMemoria(std::make_shared<TArquivoMemoria>()),
-      FIntervaloMs(IntervaloPassagemMs()) {}
+      FIntervaloMs(IntervaloPassagemMs()) {
+    FMemoria->SetAviso([this](bool erro, const std::string& mensagem) {
+        try {
+            Escrever(erro ? TTipoLog::Erro : TTipoLog::Info, mensagem);
+        } catch (...) {
+            // The notice has reached standard output.
+        }
+    });
+}
 
 TScheduleThread::~TScheduleThread() {
     // The loop must be over before the members it uses go away.

@@ -1,7 +1,14 @@
 // Faults a site meets with the real service: a mistyped schedule row, a folder the service
 // may not write. Each runs the service binary on an embedded database.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -41,6 +48,104 @@ TEST(FalhasServico, MistypedScheduleRowStopsOnlyItself) {
     EXPECT_LE(erros, recargas) << log;
     EXPECT_EQ(test::Contar(log, "| Erro |"), erros) << log;
     EXPECT_EQ(test::Contar(log, "Iniciado PA: 020 - Pontual"), 1);
+}
+
+// Takes the right to write a folder or file away for the life of the object. Root writes
+// anywhere, so for root the entry is made immutable (no entry created, renamed or removed in a
+// folder; no byte written to a file); anyone else loses the write permission.
+class SemEscrita {
+public:
+    explicit SemEscrita(std::string caminho) : caminho_(std::move(caminho)) {
+        if (geteuid() != 0) {
+            struct stat st {};
+            stat(caminho_.c_str(), &st);
+            modo_ = st.st_mode & 07777;
+            ok_ = chmod(caminho_.c_str(), modo_ & ~0222) == 0;
+            return;
+        }
+        ok_ = Imutavel(true);
+    }
+    ~SemEscrita() {
+        if (!ok_) return;
+        if (geteuid() != 0)
+            chmod(caminho_.c_str(), modo_);
+        else
+            Imutavel(false);
+    }
+    SemEscrita(const SemEscrita&) = delete;
+    SemEscrita& operator=(const SemEscrita&) = delete;
+    bool Ok() const { return ok_; }
+    std::string Erro() const { return caminho_ + ": " + std::strerror(erro_); }
+
+private:
+    bool Imutavel(bool ligar) {
+        const int fd = open(caminho_.c_str(), O_RDONLY | O_CLOEXEC);
+        int flags = 0;
+        bool ok = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (ok) {
+            flags = ligar ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+            ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        erro_ = errno;
+        if (fd >= 0) close(fd);
+        return ok;
+    }
+    std::string caminho_;
+    mode_t modo_ = 0;
+    bool ok_ = false;
+    int erro_ = 0;
+};
+
+class MemoriaSemPasta : public testing::Test {
+protected:
+    void SetUp() override {
+        db_.Isql(test::ProgramaSql(1, "010", "Hora cheia", "begin end.", {{11, 0}}));
+        // What the service writes in its folder exists before the folder is closed.
+        test::WriteFile(Memoria(), "99=01/01/2020 10:00:00\r\n");
+        test::WriteFile(servico_.Arquivo("servico.log"), "");
+    }
+    std::string Memoria() const { return servico_.Arquivo("quorvaneservice.mem"); }
+
+    test::FirebirdDb db_;
+    test::ServicoEmTeste servico_;
+};
+
+// A folder the service may not write, with a memory file it may: the file is rewritten in
+// place, whole, and the due program runs.
+TEST_F(MemoriaSemPasta, FileIsRewrittenInPlaceWhenTheFolderRefusesTheTemporaryFile) {
+    SemEscrita pasta(servico_.Pasta().path().string());
+    if (!pasta.Ok()) GTEST_SKIP() << "the folder cannot be closed here: " << pasta.Erro();
+    servico_.Iniciar(db_.path());
+    ASSERT_TRUE(servico_.EsperarSaida("Finalizado PA: 010 - Hora cheia", 10s)) << servico_.Saida();
+    ASSERT_TRUE(servico_.EsperarSaida("| Info | Conectado no servidor", 10s));
+    ASSERT_EQ(servico_.Parar(), 0);
+    const std::string memoria = test::ReadFile(Memoria());
+    EXPECT_TRUE(memoria.starts_with("99=01/01/2020 10:00:00\r\n11=")) << memoria;
+    EXPECT_TRUE(memoria.ends_with(":00\r\n")) << memoria;
+    EXPECT_EQ(test::Contar(memoria, "\r\n"), 2);
+    const std::string log = servico_.Log();
+    EXPECT_EQ(test::Contar(log, "| Erro |"), 0) << log;
+    EXPECT_EQ(test::Contar(log, "será regravado no próprio lugar"), 1) << log;
+}
+
+// Neither the folder nor the file: one clear error, and the programs still run.
+TEST_F(MemoriaSemPasta, ProgramsStillRunWhenTheFileCannotBeWrittenAtAll) {
+    SemEscrita pasta(servico_.Pasta().path().string());
+    SemEscrita arquivo(Memoria());
+    if (!pasta.Ok() || !arquivo.Ok())
+        GTEST_SKIP() << "the folder cannot be closed here: " << pasta.Erro();
+    servico_.Iniciar(db_.path());
+    ASSERT_TRUE(servico_.EsperarSaida("Finalizado PA: 010 - Hora cheia", 10s)) << servico_.Saida();
+    std::this_thread::sleep_for(300ms);  // a few more passes in the same hour
+    ASSERT_EQ(servico_.Parar(), 0);
+    const std::string log = servico_.Log();
+    EXPECT_EQ(test::Contar(log, "Iniciado PA: 010 - Hora cheia"), 1) << log;
+    EXPECT_EQ(test::Contar(log, "| Erro |"), 1) << log;
+    EXPECT_EQ(test::Contar(log, "| Erro | Não foi possível gravar o arquivo de memória \"" +
+                                    Memoria() + "\""),
+              1)
+        << log;
+    EXPECT_EQ(test::ReadFile(Memoria()), "99=01/01/2020 10:00:00\r\n");
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ int Contar(const std::string& em, const std::string& texto) {
 ServicoEmTeste::ServicoEmTeste(const std::string& programa)
     : exe_(dir_.file(programa)), saida_(dir_.file("stdout.txt")) {
     fs::copy_file(std::string(QV_BINARY_DIR) + "/" + programa, exe_);
+    WriteFile(saida_, "");  // exists before a test may close the folder
 }
 
 ServicoEmTeste::~ServicoEmTeste() {
