@@ -92,6 +92,7 @@ void ReconciliarTarefas(TFonteTarefas& fonte, const std::shared_ptr<TArquivoMemo
         }
         task->Dto().SetCodigo_Fonte(programa.Codigo_Fonte);
         task->Dto().SetDsPontoEntrada(programa.PontoEntrada);
+        task->Dto().SetCdPontoEntrada(programa.CdPontoEntrada);
         AtualizarAgendas(*task, programa.PkPontoEntrada, agendas);
         if (nova) lista.push_back(nova.release());
     }

@@ -186,14 +186,14 @@ TEST(ReconciliarTarefas, ReloadFailingPartWayThenAGoodOneFreesEachTaskOnce) {
         test::TempDir dir;
         auto memoria = std::make_shared<TArquivoMemoria>(dir.file("quorvaneservice.mem"));
         FonteQueFalha fonte;
-        fonte.programas = {{1, "010 - Some", "x"}, {2, "020 - Fica", "y"}};
+        fonte.programas = {{1, "010 - Some", "x", "010"}, {2, "020 - Fica", "y", "020"}};
         std::vector<TTaskTime*> lista, pendentes;
         ReconciliarTarefas(fonte, memoria, lista, pendentes);
         ASSERT_EQ(lista.size(), 2u);
         ThreadParada executando;
         if (rodando) lista[0]->SetThread(&executando);
 
-        fonte.programas = {{2, "020 - Fica", "y"}};
+        fonte.programas = {{2, "020 - Fica", "y", "020"}};
         fonte.falhas = 1;
         EXPECT_THROW(ReconciliarTarefas(fonte, memoria, lista, pendentes), EDatabaseError);
         ReconciliarTarefas(fonte, memoria, lista, pendentes);

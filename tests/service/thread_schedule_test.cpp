@@ -144,7 +144,7 @@ protected:
         return msgs;
     }
     static TProgramaLido Programa(int pk, const std::string& nome) {
-        return {pk, nome, "begin end."};
+        return {pk, nome, "begin end.", nome.substr(0, nome.find(" - "))};
     }
 
     test::TempDir dir_;
