@@ -1,5 +1,7 @@
 #include "service/task_time.h"
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 #include "platform/format.h"
@@ -39,6 +41,14 @@ TTaskTime::TTaskTime(std::shared_ptr<TArquivoMemoria> memoria)
 
 bool TTaskTime::Periodica() const {
     return !FDtoAgenda.empty() && FDtoAgenda.front()->Tipo() == TTipoAgenda::Periodico;
+}
+
+int TTaskTime::IntervaloMinutos() const {
+    if (!Periodica()) return -1;
+    const Agenda& primeira = *FDtoAgenda.front();
+    const int64_t minutos =
+        static_cast<int64_t>(ParaInteiro(primeira.Minuto())) + ParaInteiro(primeira.Hora()) * 60LL;
+    return static_cast<int>(std::clamp<int64_t>(minutos, INT32_MIN, INT32_MAX));
 }
 
 void TTaskTime::CalcularProximaExecucao() {

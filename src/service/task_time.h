@@ -4,6 +4,7 @@
 // day, weekday, hour and minute match one of its rows, at most once per row and clock hour; a
 // periodic task (Periodico) is due at its next execution, the end of its last run plus the
 // interval of its first row. The memory file keeps both from repeating after a restart.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -53,6 +54,22 @@ public:
     TDateTime ProximaExecucao() const { return FProximaExecucao; }
     // True when the first row makes this a periodic task.
     bool Periodica() const;
+    // A periodic task's interval in minutes (the first row's hours and minutes; text that is
+    // not a number counts as 0); -1 for a calendar task.
+    int IntervaloMinutos() const;
+    // A periodic task's next execution, set from what the run history knows (another
+    // instance's last run); truncated to the minute.
+    void DefinirProximaExecucao(TDateTime valor) { FProximaExecucao = RemoverSegundos(valor); }
+
+    // The run going on: its claim in the run history (0 without one), when it began, and
+    // whether it was asked to stop. Kept by the schedule thread, reset at each start.
+    struct TExecucao {
+        int64_t PkExecucao = 0;
+        std::chrono::steady_clock::time_point Inicio{};
+        bool ParadaSolicitada = false;
+    };
+    TExecucao& Execucao() { return FExecucao; }
+    const TExecucao& Execucao() const { return FExecucao; }
     TArquivoMemoria& ArqMem() { return *FArqMem; }
 
     // Clears TaskNova; a periodic task gets its next execution: now plus the first row's
@@ -102,6 +119,7 @@ private:
     const Agenda* FDtoAgendaProxima = nullptr;  // one of FDtoAgenda
     TDateTime FProximaExecucao = 0;
     std::shared_ptr<TArquivoMemoria> FArqMem;
+    TExecucao FExecucao;
     std::vector<std::string> FAvisosAgenda;
     std::set<int> FAgendasAvisadas;  // rows whose error was handed out since the last reload
 };

@@ -7,6 +7,7 @@
 #include "platform/format.h"
 #include "service/exceptions.h"
 #include "service/schedule_load.h"
+#include "service/systemd.h"
 
 namespace qv {
 namespace {
@@ -66,16 +67,19 @@ void TScheduleThread::Escrever(TTipoLog tipo, const std::string& mensagem) {
     FLog->Escrever(*this, tipo, mensagem, true);
 }
 
-void TScheduleThread::LogarExcecao(std::exception_ptr erro) {
-    std::string texto;
+std::string TextoExcecao(const std::exception_ptr& erro) {
     try {
         std::rethrow_exception(erro);
-    } catch (const EServiceGeneric& e) { texto = e.what(); } catch (const Exception& e) {
-        texto =
-            std::string("Ocorreu uma exceção desconhecida:\r\n") + e.ClassName() + ": " + e.what();
+    } catch (const EServiceGeneric& e) { return e.what(); } catch (const Exception& e) {
+        return std::string("Ocorreu uma exceção desconhecida:\r\n") + e.ClassName() + ": " +
+               e.what();
     } catch (const std::exception& e) {
-        texto = std::string("Ocorreu uma exceção desconhecida:\r\nException: ") + e.what();
-    } catch (...) { texto = "Ocorreu uma exceção desconhecida:\r\nException: Erro desconhecido."; }
+        return std::string("Ocorreu uma exceção desconhecida:\r\nException: ") + e.what();
+    } catch (...) { return "Ocorreu uma exceção desconhecida:\r\nException: Erro desconhecido."; }
+}
+
+void TScheduleThread::LogarExcecao(std::exception_ptr erro) {
+    const std::string texto = TextoExcecao(erro);
     try {
         Escrever(TTipoLog::Erro, texto);
     } catch (...) {
@@ -89,8 +93,10 @@ void TScheduleThread::Execute() {
                                      FParametros->ParametrosMascarados());
         // The first pass reloads at once. A zero or negative interval is never reached again.
         int64_t passagens = FParametros->GetReloadTime();
+        NotificarSystemd("READY=1");
         while (!Terminated()) {
             ExecutarPassagem(passagens);
+            NotificarSystemd("WATCHDOG=1");
             ++passagens;
             SleepUnlessTerminated(FIntervaloMs);
         }
@@ -99,12 +105,14 @@ void TScheduleThread::Execute() {
         // Threads whose end was already reported may still be finishing.
         for (const auto& fim : FExecutores) fim->Wait();
         FExecutores.clear();
+        EncerrarRegistro();
         Escrever(TTipoLog::Info, "Aplicação finalizada");
     } catch (...) { LogarExcecao(std::current_exception()); }
 }
 
 void TScheduleThread::ExecutarPassagem(int64_t& passagens) {
     std::lock_guard<std::mutex> lock(FTarefas);
+    ManterRegistro();
     try {
         if (passagens == FParametros->GetReloadTime()) {
             passagens = 0;
@@ -112,6 +120,7 @@ void TScheduleThread::ExecutarPassagem(int64_t& passagens) {
         }
         VerificarExecucoes();
     } catch (...) { LogarExcecao(std::current_exception()); }
+    VerificarTempoMaximo();
     std::erase_if(FExecutores, [](const auto& fim) { return fim->Done(); });
 }
 
@@ -126,10 +135,12 @@ void TScheduleThread::Recarregar() {
     for (TTaskTime* task : FLista) task->EsquecerAvisosAgenda();
     Escrever(TTipoLog::Info,
              "Conectado no servidor e carregado " + std::to_string(FLista.size()) + " PA");
+    Aparar();
     for (size_t i = 0; i < FLista.size(); ++i) {
         TTaskTime& task = *FLista[i];
         if (!task.TaskNova()) continue;
         task.CalcularProximaExecucao();
+        AjustarPeriodicaNova(task);
         std::string texto = "PA " + std::to_string(i + 1) + ": " + task.Dto().DsPontoEntrada();
         if (task.Periodica()) texto += TextoProximaExecucao(task);
         Escrever(TTipoLog::Info, texto);
@@ -147,9 +158,20 @@ void TScheduleThread::VerificarExecucoes() {
                      "O seguinte PA não foi inicado pois sua última execução ainda não "
                      "finalizou: " +
                          nome);
-        } else {
-            Escrever(TTipoLog::Info, "Iniciado PA: " + nome);
+            continue;
+        }
+        task->Execucao() = {};
+        if (FRegistro && !Reivindicar(*task)) continue;
+        Escrever(TTipoLog::Info, "Iniciado PA: " + nome);
+        try {
             ExecutarPA(*task);
+        } catch (...) {
+            // The claim was taken: the run it stands for failed at once.
+            if (FRegistro && task->Execucao().PkExecucao != 0)
+                FRegistro->Finalizar(task->Execucao().PkExecucao, TResultadoExecucao::ErroExecucao,
+                                     TextoExcecao(std::current_exception()), Now(), 0);
+            task->Execucao() = {};
+            throw;
         }
     }
 }
@@ -158,6 +180,8 @@ void TScheduleThread::ExecutarPA(TTaskTime& task) {
     if (!FFabricaExecutor)
         throw EServiceGeneric("Nenhum executor de PA disponível para: " +
                               task.Dto().DsPontoEntrada());
+    task.Execucao().Inicio = std::chrono::steady_clock::now();
+    task.Execucao().ParadaSolicitada = false;
     TGenericThread* executor = FFabricaExecutor(task);
     executor->SetFreeOnTerminate(true);
     executor->SetOnTerminate([this](TGenericThread& sender) { OnTerminateThreadTask(sender); });
@@ -185,8 +209,17 @@ void TScheduleThread::FinalizarPA(TTaskTime* task) {
         }
     }
     // Not holding the tasks: the executor's end is reported by the main thread, which takes
-    // them to clear the task's thread.
-    if (fim) fim->Wait();
+    // them to clear the task's thread. Meanwhile the instance still gives signs of life (or
+    // another would take its runs for interrupted), runs past their maximum time are stopped
+    // and the watchdog hears from the loop.
+    if (fim) {
+        while (!fim->WaitFor(std::chrono::seconds(1))) {
+            std::lock_guard<std::mutex> lock(FTarefas);
+            ManterRegistro();
+            VerificarTempoMaximo();
+            NotificarSystemd("WATCHDOG=1");
+        }
+    }
     std::lock_guard<std::mutex> lock(FTarefas);
     Retirar(FLista, task);
     Retirar(FListaPendentes, task);
@@ -203,6 +236,7 @@ void TScheduleThread::OnTerminateThreadTask(TGenericThread& sender) {
     const std::string nome = task->Dto().DsPontoEntrada();
     // The task is idle again whatever the log does below.
     task->SetThread(nullptr);
+    task->Execucao() = {};
     try {
         task->CalcularProximaExecucao();
     } catch (...) {}

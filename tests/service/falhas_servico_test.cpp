@@ -148,5 +148,63 @@ TEST_F(MemoriaSemPasta, ProgramsStillRunWhenTheFileCannotBeWrittenAtAll) {
     EXPECT_EQ(test::ReadFile(Memoria()), "99=01/01/2020 10:00:00\r\n");
 }
 
+// The log file stops taking records (its folder removed while a program runs, or the file size
+// limit reached from the start): the records still reach standard output, one notice says so,
+// programs still start and end, and the service keeps running.
+TEST(FalhasServico, LogFileThatCannotBeWrittenLeavesStandardOutputAndTheServiceRunning) {
+    for (const bool limite : {false, true}) {
+        SCOPED_TRACE(limite ? "RLIMIT_FSIZE" : "folder removed");
+        test::ServicoEmTeste servico;
+        const std::string liberar = servico.Arquivo("liberar");
+        test::FirebirdDb db;
+        db.Isql(test::ProgramaSql(1, "010", "Espera", R"(var L: TStringList; Pronto: Boolean;
+begin
+  L := TStringList.Create;
+  Pronto := False;
+  while not Pronto do
+    try
+      L.LoadFromFile(')" + liberar + R"(');
+      Pronto := True;
+    except
+      Sleep(20);
+    end;
+  L.Free;
+  WriteLn('rodou');
+end.)",
+                                  {{11, 0}}));
+        fs::create_directory(servico.Arquivo("logs"));
+        const std::vector<std::string> argumentos{
+            "-pathdb",   db.path(),     "-userdb", "SYSDBA",   "-passdb",
+            "masterkey", "-reloadtime", "0",       "-logfile", "logs/servico.log"};
+        const std::string log = servico.Arquivo("logs/servico.log");
+        if (limite) {
+            // A log already at the limit, which leaves room for the database: no record fits
+            // (and, unhandled, the signal the limit raises would end the process).
+            const size_t limite_bytes = 16 << 20;
+            test::WriteFile(log, std::string(limite_bytes, '#'));
+            test::WriteFile(liberar, "1");
+            servico.IniciarCom(
+                argumentos, {"QUORVANE_PASS_MS=50"},
+                {"/usr/bin/prlimit", "--fsize=" + std::to_string(limite_bytes), "--"});
+        } else {
+            servico.IniciarCom(argumentos, {"QUORVANE_PASS_MS=50"});
+            ASSERT_TRUE(servico.EsperarSaida("| Info | Iniciado PA: 010 - Espera", 20s));
+            fs::remove_all(servico.Arquivo("logs"));
+            test::WriteFile(liberar, "1");
+        }
+        ASSERT_TRUE(servico.EsperarSaida("| Info | Finalizado PA: 010 - Espera", 20s))
+            << servico.Saida();
+        EXPECT_EQ(servico.Aguardar(100ms), -1);
+        ASSERT_EQ(servico.Parar(), 0);
+        const std::string saida = servico.Saida();
+        EXPECT_EQ(test::Contar(saida, "| Erro | Não foi possível gravar no arquivo de log \"" +
+                                          fs::weakly_canonical(log).string() + "\""),
+                  1)
+            << saida;
+        EXPECT_NE(saida.find("| Info | rodou\n"), std::string::npos);
+        EXPECT_TRUE(saida.ends_with("| Info | Aplicação finalizada\n")) << saida;
+    }
+}
+
 }  // namespace
 }  // namespace qv
