@@ -90,10 +90,16 @@ TSQLConnection& TRegistroExecucoes::Conexao() {
 template <class F>
 auto TRegistroExecucoes::Usar(F f) {
     try {
+        if (FSemBanco) {
+            Conexao();
+            FSemBanco = false;
+            FVoltaBanco = std::chrono::steady_clock::now();
+        }
         return f(Conexao());
     } catch (const EDatabaseError&) {
         // The attachment may be dead (server restarted, network gone): open a new one next time.
         FConexao.reset();
+        FSemBanco = true;
         throw;
     }
 }
@@ -211,7 +217,10 @@ std::vector<TExecucaoInterrompida> TRegistroExecucoes::Sinalizar() {
         q.ParamByName("NOME").AsString(Gravavel(FInstancia));
         // Taken for dead by another instance (a long silence): announced again.
         if (q.ExecSQL() == 0) Anunciar(c);
-        auto interrompidas = MarcarInterrompidas(c, kSemSinal);
+        std::vector<TExecucaoInterrompida> interrompidas;
+        if (std::chrono::steady_clock::now() - FVoltaBanco < std::chrono::seconds(FInativaSegundos))
+            return interrompidas;
+        interrompidas = MarcarInterrompidas(c, kSemSinal);
         TSQLQuery limpar(&c);
         limpar.SQL().Add(std::string("DELETE FROM QOR_SERVICO_INSTANCIA WHERE NOME <> :EU AND "
                                      "SINAL < ") +

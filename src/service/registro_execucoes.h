@@ -17,6 +17,7 @@
 // command use it; one lock serialises the use of the connection. A database error drops the
 // connection, which the next call opens again, and reaches the caller; a run's end that
 // cannot be written is kept and written by GravarPendentes.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -82,7 +83,9 @@ public:
     // runs left unfinished by instances that are gone (an earlier life of this one included).
     // `aviso` receives a notice when the name had to change. Raises on database errors.
     std::vector<TExecucaoInterrompida> Iniciar(std::string& aviso);
-    // Sign of life, then the same look for instances gone silent.
+    // Sign of life, then the same look for instances gone silent. After this instance could not
+    // reach the database, the look waits one silence period: the others, cut off just the
+    // same, must have had the time to give their own sign of life again.
     std::vector<TExecucaoInterrompida> Sinalizar();
     // Raises on database errors (no run may start without its claim).
     TReivindicacao Reivindicar(const TPedidoExecucao& pedido);
@@ -129,6 +132,8 @@ private:
     mutable std::mutex FTrava;
     std::unique_ptr<TDBConnection> FConexao;
     std::vector<TFim> FPendentes;
+    bool FSemBanco = false;                               // the last use of the database failed
+    std::chrono::steady_clock::time_point FVoltaBanco{};  // when it answered again
 };
 
 }  // namespace qv
