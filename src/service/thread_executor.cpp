@@ -102,7 +102,8 @@ void TExecutorThread::ExecutarPrograma() {
 
     container = std::make_unique<TQor_ProgramaAutonomo_Container>();
     utils = std::make_unique<TQor_ProgramaAutonomoCompiladorUtils>();
-    conexao = std::make_unique<TDBConnection>();
+    conexao = FDadosConexao ? std::make_unique<TDBConnection>(*FDadosConexao)
+                            : std::make_unique<TDBConnection>();
 
     container->SetCodigo_Fonte(FTaskTime.Dto().Codigo_Fonte());
     container->SetConexaoBanco(conexao->Connection());

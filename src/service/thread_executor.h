@@ -11,7 +11,9 @@
 // registry the thread records the run's end (outcome, message, duration) in the run's row of
 // the history before its termination handler runs.
 #include <cstdint>
+#include <optional>
 
+#include "service/db_connection.h"
 #include "service/thread_generic.h"
 
 namespace qv {
@@ -30,6 +32,8 @@ public:
     const char* ClassName() const override { return "TExecutorThread"; }
 
     TTaskTime& TaskTime() const { return FTaskTime; }
+    // Where the program's connection goes; by default the service's command line.
+    void SetDadosConexao(TDadosConexao dados) { FDadosConexao = std::move(dados); }
 
 protected:
     void Execute() override;
@@ -42,6 +46,7 @@ private:
     TLog* FLog;                     // not owned; outlives the thread
     TRegistroExecucoes* FRegistro;  // not owned; outlives the thread
     int64_t FPkExecucao;
+    std::optional<TDadosConexao> FDadosConexao;
 };
 
 }  // namespace qv

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "servico_teste.h"
+#include "servidor_firebird.h"
 #include "support/firebird_db.h"
 
 namespace qv {
@@ -191,8 +192,12 @@ TEST(ProducaoServico, GracePeriodStopsRunningPrograms) {
 }
 
 // The password given with -passdb no longer shows in the process list; an empty -passdb takes
-// it from the environment or the settings file.
+// it from the environment or the settings file. A server checks the password (the embedded
+// engine would take any).
 TEST(ProducaoServico, PasswordIsKeptOutOfTheProcessList) {
+    if (const std::string motivo = test::ServidorFirebird::Indisponivel(); !motivo.empty())
+        GTEST_SKIP() << motivo;
+    test::ServidorFirebird servidor;
     struct Caso {
         const char* nome;
         std::string senha, ini;
@@ -201,14 +206,22 @@ TEST(ProducaoServico, PasswordIsKeptOutOfTheProcessList) {
         {"linha de comando", "masterkey", "", {}},
         {"ambiente", "", "", {"QUORVANE_PASSDB=masterkey"}},
         {"arquivo", "", "[Servico]\nSenhaBanco = masterkey\n", {}},
+        {"errada", "", "[Servico]\nSenhaBanco = errada\n", {}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        test::FirebirdDb db;
-        db.Isql(test::ProgramaSql(1, "010", "Certo", "begin end.", {{11, 0}}));
+        const std::string banco =
+            servidor.NovoBanco(std::string(c.nome) + ".fdb",
+                               test::ProgramaSql(1, "010", "Certo", "begin end.", {{11, 0}}));
         test::ServicoEmTeste servico;
         if (!c.ini.empty()) test::WriteFile(servico.Arquivo("quorvaneservice.ini"), c.ini);
-        servico.Iniciar(db.path(), "0", c.env, true, 50, c.senha);
+        servico.Iniciar(banco, "0", c.env, true, 50, c.senha);
+        if (std::string(c.nome) == "errada") {
+            ASSERT_TRUE(servico.EsperarSaida("Your user name and password are not defined", 20s))
+                << servico.Saida();
+            ASSERT_EQ(servico.Parar(), 0);
+            continue;
+        }
         ASSERT_TRUE(servico.EsperarSaida("Finalizado PA: 010 - Certo", 20s)) << servico.Saida();
         std::string linha = test::ReadFile("/proc/" + std::to_string(servico.Pid()) + "/cmdline");
         std::replace(linha.begin(), linha.end(), '\0', ' ');
