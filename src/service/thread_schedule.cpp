@@ -1,5 +1,7 @@
 #include "service/thread_schedule.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -121,7 +123,12 @@ void TScheduleThread::ExecutarPassagem(int64_t& passagens) {
         VerificarExecucoes();
     } catch (...) { LogarExcecao(std::current_exception()); }
     VerificarTempoMaximo();
+    const size_t executando = FExecutores.size();
     std::erase_if(FExecutores, [](const auto& fim) { return fim->Done(); });
+    // Programs that ran side by side leave what they freed in the allocator's per-thread
+    // arenas, where it stays for the life of the process; once the last of them has ended,
+    // the free pages go back to the system.
+    if (executando > 0 && FExecutores.empty()) malloc_trim(0);
 }
 
 void TScheduleThread::CarregarTasks() {

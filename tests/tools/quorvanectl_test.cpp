@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "support/firebird_db.h"
+#include "support/temp_dir.h"
 
 namespace qv {
 namespace {
@@ -17,11 +19,8 @@ struct Saida {
     std::string texto;  // standard output and error together
 };
 
-Saida Ctl(const test::FirebirdDb& db, const std::string& argumentos,
-          const std::string& senha = "-passdb masterkey") {
-    const std::string cmd = std::string(QV_BINARY_DIR) + "/quorvanectl " + argumentos +
-                            " -pathdb '" + db.path() + "' -userdb SYSDBA " + senha + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
+Saida Executar(const std::string& cmd) {
+    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
     Saida s{-1, {}};
     if (!p) return s;
     char buf[512];
@@ -30,6 +29,17 @@ Saida Ctl(const test::FirebirdDb& db, const std::string& argumentos,
     const int st = pclose(p);
     s.codigo = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return s;
+}
+
+Saida Ctl(const std::string& banco, const std::string& argumentos,
+          const std::string& senha = "-passdb masterkey") {
+    return Executar(std::string(QV_BINARY_DIR) + "/quorvanectl " + argumentos + " -pathdb '" +
+                    banco + "' -userdb SYSDBA " + senha);
+}
+
+Saida Ctl(const test::FirebirdDb& db, const std::string& argumentos,
+          const std::string& senha = "-passdb masterkey") {
+    return Ctl(db.path(), argumentos, senha);
 }
 
 std::string Programa(int pk, const std::string& codigo, const std::string& nome,
@@ -158,6 +168,27 @@ TEST_F(QuorvaneCtl, CheckReportsProgramsThatDoNotCompileAndRowsNeverDue) {
     s = Ctl(db_, "check --json");
     EXPECT_EQ(s.codigo, 1);
     EXPECT_EQ(nlohmann::json::parse(s.texto)["problemas"].size(), 8u);
+}
+
+// The demo database, as scripts/make-demo-db.sh builds it: every active program is listed, and
+// each of its schedule rows can be due.
+TEST(QuorvaneCtlDemo, StatusOfTheDemoDatabaseListsItsPrograms) {
+    const test::TempDir dir;
+    const std::string banco = dir.file("demo.fdb");
+    const Saida criado =
+        Executar(std::string(QV_SOURCE_DIR) + "/scripts/make-demo-db.sh '" + banco + "'");
+    ASSERT_EQ(criado.codigo, 0) << criado.texto;
+
+    const Saida s = Ctl(banco, "status --json");
+    ASSERT_EQ(s.codigo, 0) << s.texto;
+    std::vector<std::string> codigos;
+    for (const auto& programa : nlohmann::json::parse(s.texto)) {
+        codigos.push_back(programa["codigo"].get<std::string>());
+        EXPECT_FALSE(programa["agendas"].empty()) << programa["codigo"];
+        for (const auto& agenda : programa["agendas"])
+            EXPECT_TRUE(agenda["problemas"].empty()) << agenda;
+    }
+    EXPECT_EQ(codigos, (std::vector<std::string>{"001", "002", "003", "004", "005", "007", "008"}));
 }
 
 TEST_F(QuorvaneCtl, BadCommandLine) {
