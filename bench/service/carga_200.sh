@@ -7,7 +7,8 @@
 #
 # One warm-up program runs a minute earlier, so that what the first run of any program loads
 # once for the life of the process (the engine's and the interpreter's tables) is in the
-# baseline; the memory at start-up is printed as well.
+# baseline; the memory at start-up is printed as well. Starts are claimed one after another,
+# each in a transaction of its own, so the spread of the starts grows with the load.
 #
 #   bench/service/carga_200.sh <build folder> [programs, default 200] [rows, default 2000]
 set -euo pipefail

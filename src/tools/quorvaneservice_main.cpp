@@ -8,6 +8,7 @@
 // the settings, asks those programs to stop at their next statement. SIGQUIT (Ctrl+Break) is
 // taken and changes nothing. The exit code is always 0. Under systemd (Type=notify) the
 // service reports ready, pings the watchdog from its loop and reports stopping.
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -102,7 +103,19 @@ void EscreverLinha(const std::string& texto) {
     std::fflush(stdout);
 }
 
+// Programs run side by side, each in a thread of its own, and the allocator would give each
+// thread an arena of its own and raise its thresholds to the largest block freed: after a
+// burst of runs that memory stays with the process for good. Two arenas and fixed thresholds
+// hand it back once the runs end (measured by bench/service/carga_200.sh). Called before any
+// thread exists.
+void LimitarMemoriaRetida() {
+    mallopt(M_ARENA_MAX, 2);
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+}
+
 int Run(int argc, char** argv) {
+    LimitarMemoriaRetida();
     const Registros registros;
     qv::SetProcessArguments(argc, argv);
     // The password no longer shows in the process list (it has been copied above).
