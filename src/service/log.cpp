@@ -46,7 +46,7 @@ TLog::TLog(const std::string& arquivo_log, FILE* saida) : FArquivoLog(arquivo_lo
 }
 
 std::string TLog::ArquivoLog() const {
-    std::lock_guard<std::mutex> lock(FTrava);
+    std::lock_guard<std::mutex> lock(FMutex);
     return FArquivoLog;
 }
 
@@ -79,7 +79,7 @@ void TLog::Escrever(const TGenericObject& sender, TTipoLog tipo, std::string_vie
 
 void TLog::Gravar(std::string_view classe, pid_t thread, TTipoLog tipo, std::string_view mensagem,
                   bool gravar_arquivo) {
-    std::lock_guard<std::mutex> lock(FTrava);
+    std::lock_guard<std::mutex> lock(FMutex);
     const std::string registro = Registro(classe, thread, tipo, mensagem);
     std::fwrite(registro.data(), 1, registro.size(), FSaida);
     std::fputc('\n', FSaida);

@@ -53,7 +53,7 @@ private:
     std::string FArquivoLog;
     FILE* FSaida;
     bool FArquivoFalhando = false;  // the last append failed; the notice has been given
-    mutable std::mutex FTrava;
+    mutable std::mutex FMutex;
 };
 
 }  // namespace qv

@@ -244,14 +244,19 @@ void TScheduleThread::OnTerminateThreadTask(TGenericThread& sender) {
     // The task is idle again whatever the log does below.
     task->SetThread(nullptr);
     task->Execucao() = {};
+    std::exception_ptr erroProxima;
     try {
         task->CalcularProximaExecucao();
-    } catch (...) {}
+    } catch (...) { erroProxima = std::current_exception(); }
     try {
         if (sender.FatalException())
             FLog->Escrever(sender, TTipoLog::Erro,
                            "Ocorreu uma exceção na execução de um PA!\r\nPA: " + nome +
                                "\r\nErro: " + MensagemDe(sender.FatalException()));
+        if (erroProxima)
+            FLog->Escrever(sender, TTipoLog::Erro,
+                           "Ocorreu uma exceção ao calcular a próxima execução de um PA!\r\nPA: " +
+                               nome + "\r\nErro: " + MensagemDe(erroProxima));
         std::string texto = "Finalizado PA: " + nome;
         if (task->Periodica()) texto += ", Próx exec: " + DateTimeToStr(task->ProximaExecucao());
         FLog->Escrever(sender, TTipoLog::Info, texto);
