@@ -41,12 +41,12 @@ void Anexar(const std::string& caminho, const std::string& registro) {
 
 const char* TipoLogNome(TTipoLog tipo) { return tipo == TTipoLog::Erro ? "Erro" : "Info"; }
 
-TLog::TLog(const std::string& arquivo_log, FILE* saida) : FArquivoLog(arquivo_log), saida_(saida) {
+TLog::TLog(const std::string& arquivo_log, FILE* saida) : FArquivoLog(arquivo_log), FSaida(saida) {
     GerenciarArquivoLog();
 }
 
 std::string TLog::ArquivoLog() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(FMutex);
     return FArquivoLog;
 }
 
@@ -79,12 +79,37 @@ void TLog::Escrever(const TGenericObject& sender, TTipoLog tipo, std::string_vie
 
 void TLog::Gravar(std::string_view classe, pid_t thread, TTipoLog tipo, std::string_view mensagem,
                   bool gravar_arquivo) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(FMutex);
     const std::string registro = Registro(classe, thread, tipo, mensagem);
-    std::fwrite(registro.data(), 1, registro.size(), saida_);
-    std::fputc('\n', saida_);
-    std::fflush(saida_);
-    if (gravar_arquivo && !FArquivoLog.empty()) Anexar(FArquivoLog, registro);
+    std::fwrite(registro.data(), 1, registro.size(), FSaida);
+    std::fputc('\n', FSaida);
+    std::fflush(FSaida);
+    if (!gravar_arquivo || FArquivoLog.empty()) return;
+    auto aviso = [&](TTipoLog nivel, const std::string& texto) {
+        const std::string r = Registro(ClassName(), gettid(), nivel, texto);
+        std::fwrite(r.data(), 1, r.size(), FSaida);
+        std::fputc('\n', FSaida);
+        std::fflush(FSaida);
+        return r;
+    };
+    try {
+        Anexar(FArquivoLog, registro);
+    } catch (const EInOutError& e) {
+        if (!FArquivoFalhando)
+            aviso(TTipoLog::Erro, "Não foi possível gravar no arquivo de log \"" + FArquivoLog +
+                                      "\": " + e.what() +
+                                      ". Os registros seguem apenas na saída padrão até que o "
+                                      "arquivo volte a aceitar gravação.");
+        FArquivoFalhando = true;
+        return;
+    }
+    if (!FArquivoFalhando) return;
+    FArquivoFalhando = false;
+    try {
+        Anexar(FArquivoLog, aviso(TTipoLog::Info, "O arquivo de log voltou a ser gravado."));
+    } catch (const EInOutError&) {
+        // Taken by the next record's attempt.
+    }
 }
 
 void TLog::GerenciarArquivoLog() {

@@ -11,7 +11,7 @@
 namespace qv {
 
 TScheduleLoad::TScheduleLoad(std::shared_ptr<TArquivoMemoria> memoria)
-    : memoria_(std::move(memoria)),
+    : FMemoria(std::move(memoria)),
       FDbConnection(std::make_unique<TDBConnection>()),
       FFactoryDAO(std::make_unique<TQor_FactoryDAO>()) {
     FFactoryDAO->SetConnection(FDbConnection->Connection());
@@ -22,7 +22,7 @@ TScheduleLoad::~TScheduleLoad() { FFactoryDAO.reset(); }
 
 void TScheduleLoad::GetTaskTimes(std::vector<TTaskTime*>& lista,
                                  std::vector<TTaskTime*>& pendentes) {
-    ReconciliarTarefas(*this, memoria_, lista, pendentes);
+    ReconciliarTarefas(*this, FMemoria, lista, pendentes);
 }
 
 std::vector<TProgramaLido> TScheduleLoad::BuscarProgramas() {
@@ -33,9 +33,10 @@ std::vector<TProgramaLido> TScheduleLoad::BuscarProgramas() {
     TDataSetField& pk = cds.FieldByName("PKPONTOENTRADA");
     TDataSetField& nome = cds.FieldByName("PONTOENTRADA");
     TDataSetField& fonte = cds.FieldByName("CODIGO_FONTE");
+    TDataSetField& codigo = cds.FieldByName("CDPONTOENTRADA");
     std::vector<TProgramaLido> programas;
     for (cds.First(); !cds.Eof(); cds.Next())
-        programas.push_back({pk.AsInteger(), nome.AsString(), fonte.AsString()});
+        programas.push_back({pk.AsInteger(), nome.AsString(), fonte.AsString(), codigo.AsString()});
     return programas;
 }
 

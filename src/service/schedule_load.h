@@ -22,6 +22,7 @@ struct TProgramaLido {
     int PkPontoEntrada = 0;
     std::string PontoEntrada;  // code " - " description
     std::string Codigo_Fonte;
+    std::string CdPontoEntrada;  // the code alone
 };
 
 // One active schedule row as the reload reads it.
@@ -57,7 +58,7 @@ private:
     std::vector<TProgramaLido> BuscarProgramas() override;
     std::vector<TAgendaLida> BuscarAgendas(int pk_ponto_entrada) override;
 
-    std::shared_ptr<TArquivoMemoria> memoria_;
+    std::shared_ptr<TArquivoMemoria> FMemoria;
     std::unique_ptr<TDBConnection> FDbConnection;
     std::unique_ptr<TQor_FactoryDAO> FFactoryDAO;
 };

@@ -144,7 +144,7 @@ protected:
         return msgs;
     }
     static TProgramaLido Programa(int pk, const std::string& nome) {
-        return {pk, nome, "begin end."};
+        return {pk, nome, "begin end.", nome.substr(0, nome.find(" - "))};
     }
 
     test::TempDir dir_;
@@ -211,6 +211,29 @@ TEST_F(TScheduleThreadTest, ReportsStartsSkipsAndEnds) {
     EXPECT_EQ(do_executor, 3);
 }
 
+// A next run that cannot be computed (it would fall past the last date) is logged; the end
+// of the run is still reported.
+TEST_F(TScheduleThreadTest, ANextRunThatCannotBeComputedIsLogged) {
+    ScheduleDeTeste s(saida_);
+    s.fonte.programas = {Programa(2, "020 - Backup")};
+    s.fonte.agendas[2] = {{201, 1, "*", "*", "*", "0", "53"}};
+    s.Passar();
+    agora_ = EncodeDateTime(2026, 3, 4, 11, 0, 0);
+    s.Passar();
+    agora_ = EncodeDateTime(9999, 12, 31, 23, 30, 0);
+    s.Terminar(2);
+    const auto m = Mensagens();
+    ASSERT_EQ(m.size(), 7u);
+    EXPECT_EQ(std::vector<std::string>(m.begin() + 2, m.end()),
+              (std::vector<std::string>{
+                  "Info | Iniciado PA: 020 - Backup",
+                  "Erro | Ocorreu uma exceção ao calcular a próxima execução de um PA!\r",
+                  "  PA: 020 - Backup\r",
+                  "  Erro: Data inválida",
+                  "Info | Finalizado PA: 020 - Backup, Próx exec: 04/03/2026 11:00:00",
+              }));
+}
+
 TEST_F(TScheduleThreadTest, VanishedProgramIsParkedUntilItsRunEnds) {
     Linha("0");
     ScheduleDeTeste s(saida_);
@@ -236,21 +259,19 @@ TEST_F(TScheduleThreadTest, VanishedProgramIsParkedUntilItsRunEnds) {
 TEST_F(TScheduleThreadTest, ErrorsEndThePassOnly) {
     ScheduleDeTeste s(saida_);
     s.fonte.programas = {Programa(1, "010 - A"), Programa(2, "020 - B")};
-    s.fonte.agendas[1] = {{101, 0, "x", "*", "*", "*", "*"}};
-    s.fonte.agendas[2] = {{201, 0, "*", "*", "*", "*", "*"}};
-    s.Passar();
-    s.SetFabricaExecutor(nullptr);
     s.fonte.agendas[1] = {{101, 0, "*", "*", "*", "*", "*"}};
-    s.Recarregar();
+    s.fonte.agendas[2] = {{201, 0, "*", "*", "*", "*", "*"}};
+    s.SetFabricaExecutor(nullptr);
+    s.Passar();
+    agora_ = EncodeDateTime(2026, 3, 4, 11, 0, 0);
     s.Passar();
     const auto m = Mensagens();
-    ASSERT_EQ(m.size(), 8u);
-    EXPECT_EQ(m[3], "Erro | Ocorreu uma exceção desconhecida:\r");
-    EXPECT_EQ(m[4], "  EConvertError: 'x' não é um valor inteiro válido");
-    EXPECT_EQ(m[6], "Info | Iniciado PA: 010 - A");
-    EXPECT_EQ(m[7], "Erro | Nenhum executor de PA disponível para: 010 - A");
-    // The pass ended there: task 2, though due, was not reached.
-    for (const auto& linha : m) EXPECT_NE(linha, "Info | Iniciado PA: 020 - B");
+    ASSERT_EQ(m.size(), 7u) << m.back();
+    EXPECT_EQ(m[3], "Info | Iniciado PA: 010 - A");
+    EXPECT_EQ(m[4], "Erro | Nenhum executor de PA disponível para: 010 - A");
+    // The pass ended there: task 2, though due, was not reached; the next pass goes on.
+    EXPECT_EQ(m[5], "Info | Iniciado PA: 010 - A");
+    EXPECT_EQ(m[6], "Erro | Nenhum executor de PA disponível para: 010 - A");
 }
 
 // The real thread: stopping waits for each running program in list order.
