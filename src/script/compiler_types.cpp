@@ -68,7 +68,8 @@ const Type* Compiler::ParseRecordType() {
         for (auto& [n, pos] : names) {
             std::string key = Lower(n);
             for (const std::string& s : seen)
-                if (s == key) FailAt("Identificador redeclarado: '" + n + "'", pos.first, pos.second);
+                if (s == key)
+                    FailAt("Identificador redeclarado: '" + n + "'", pos.first, pos.second);
             seen.push_back(key);
             r.fields.push_back(RecordField{n, ft});
         }
@@ -116,7 +117,9 @@ const Type* Compiler::ParseSubrange() {
     };
     int64_t lo = ord(ConstValue(std::move(a), l, c)), hi = ord(ConstValue(std::move(b), l, c));
     if (hi < lo) FailAt("Limites do intervalo inválidos", l, c);
-    Type t{base->k == TK::Enum ? TK::Enum : IsStrLike(base) ? TK::Char : TK::Int,
+    Type t{base->k == TK::Enum ? TK::Enum
+           : IsStrLike(base)   ? TK::Char
+                               : TK::Int,
            std::to_string(lo) + ".." + std::to_string(hi)};
     if (base->k == TK::Enum) {
         t.enumNames = base->enumNames;
@@ -125,11 +128,16 @@ const Type* Compiler::ParseSubrange() {
     if (t.k == TK::Int) {
         // stored in the smallest integer type that holds the range, as compiled Pascal does
         t.intBits = 64;
-        if (lo >= 0 && hi <= 255) t.intBits = 8, t.intUnsigned = true;
-        else if (lo >= -128 && hi <= 127) t.intBits = 8;
-        else if (lo >= 0 && hi <= 65535) t.intBits = 16, t.intUnsigned = true;
-        else if (lo >= -32768 && hi <= 32767) t.intBits = 16;
-        else if (lo >= INT32_MIN && hi <= INT32_MAX) t.intBits = 32;
+        if (lo >= 0 && hi <= 255)
+            t.intBits = 8, t.intUnsigned = true;
+        else if (lo >= -128 && hi <= 127)
+            t.intBits = 8;
+        else if (lo >= 0 && hi <= 65535)
+            t.intBits = 16, t.intUnsigned = true;
+        else if (lo >= -32768 && hi <= 32767)
+            t.intBits = 16;
+        else if (lo >= INT32_MIN && hi <= INT32_MAX)
+            t.intBits = 32;
     }
     t.lo = lo;
     t.hi = hi;
@@ -378,10 +386,8 @@ ExprP Compiler::SetIn(ExprP elem, int l, int c) {
     if (set->type->k != TK::Set)
         FailAt("Esperado um conjunto depois de 'in' mas encontrado '" + set->type->name + "'", l,
                c);
-    if (set->type->elem && !SameFamily(elem->type, set->type->elem) &&
-        elem->type->k != TK::Variant)
-        FailAt("Tipos incompatíveis: '" + elem->type->name + "' e '" + set->type->name + "'", l,
-               c);
+    if (set->type->elem && !SameFamily(elem->type, set->type->elem) && elem->type->k != TK::Variant)
+        FailAt("Tipos incompatíveis: '" + elem->type->name + "' e '" + set->type->name + "'", l, c);
     auto e = std::make_unique<SetInExpr>();
     e->textual = IsStrLike(elem->type) || elem->type->k == TK::Variant;
     if (!e->textual) elem = Coerce(std::move(elem), types::Int64(), l, c);
@@ -437,8 +443,7 @@ ExprP Compiler::TypeIntrinsic(const std::string& key, int l, int c) {
     }
     if (succPred) {
         if (!arg->type->IsOrdinal())
-            FailAt("'" + std::string(key == "succ" ? "Succ" : "Pred") + "' exige um ordinal", l,
-                   c);
+            FailAt("'" + std::string(key == "succ" ? "Succ" : "Pred") + "' exige um ordinal", l, c);
         auto e = std::make_unique<SuccPredExpr>();
         e->delta = key == "succ" ? 1 : -1;
         e->type = arg->type;
