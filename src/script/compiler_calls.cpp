@@ -72,6 +72,7 @@ int Fit(const ParamDecl& p, const Type* at) {
     if (p.type->IsNumeric() && at->IsNumeric()) return 2;
     if (p.type->k == TK::Class && (at->k == TK::Class || at->k == TK::Nil)) return 2;
     if (at->k == TK::Variant) return 1;
+    if (p.type->k == TK::DArr && at->k == TK::Set) return 2;  // [a, b] as an open array
     if ((p.type->k == TK::DArr || p.type->k == TK::SArr) && at->k != p.type->k) return -1;
     if (at->k == TK::Class || at->k == TK::DArr || at->k == TK::SArr) return -1;
     return 0;
@@ -162,6 +163,10 @@ ExprP Compiler::Selectors(ExprP e) {
             int ml = tok_.line, mc = tok_.col;
             std::string name = ExpectIdent();
             const Type* t = e->type;
+            if (t->k == TK::Record) {
+                e = FieldOf(std::move(e), name, ml, mc);
+                continue;
+            }
             if (t->k != TK::Class) FailAt("Não é um objeto: '" + name + "'", ml, mc);
             int d = e->depth;
             e = MemberAccess(std::move(e), t->cls, name, ml, mc);
@@ -183,7 +188,7 @@ ExprP Compiler::Selectors(ExprP e) {
                 t = e->type;
                 if (t->k == TK::SArr || t->k == TK::DArr) {
                     auto ix = std::make_unique<IndexExpr>();
-                    if (t->k == TK::SArr && IsStrLike(idx->type)) {
+                    if (t->k == TK::SArr && (IsStrLike(idx->type) || idx->type->k == TK::Bool)) {
                         auto o = std::make_unique<OrdExpr>();
                         o->e = std::move(idx);
                         o->type = types::Int64();
@@ -224,6 +229,7 @@ ExprP Compiler::ParseDesignator() { return Selectors(ParseIdentifier()); }
 
 ExprP Compiler::Intrinsic(const std::string& key, int l, int c, bool& handled) {
     handled = true;
+    if (ExprP e = TypeIntrinsic(key, l, c)) return e;
     auto one = [&](const char* name) {
         std::vector<ExprP> a = ParseArgList();
         if (a.size() != 1)
@@ -323,6 +329,10 @@ ExprP Compiler::ParseIdentifier() {
     // members of the objects of enclosing with statements
     for (size_t i = withs_.size(); i-- > 0;) {
         const WithEntry& w = withs_[i];
+        if (!w.cls) {  // a record
+            if (ExprP e = WithRecordField(w, key, l, c)) return e;
+            continue;
+        }
         if (w.cls->FindMethod(key) || w.cls->FindProp(key)) {
             Sym tmp{Sym::Var};
             tmp.type = w.type;

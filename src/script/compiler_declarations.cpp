@@ -40,7 +40,8 @@ void Compiler::ParseConstSection() {
         if (Accept(Tok::Colon)) t = ParseType();
         Expect(Tok::Eq);
         int el = tok_.line, ec = tok_.col;
-        ExprP e = ParseExpr();
+        ExprP e = t ? ParseTypedConst(t) : ParseExpr();
+        if (!t && e->type->k == TK::Set) t = e->type;  // a set is built when the block starts
         if (t) {
             // a typed constant is an initialised variable
             e = Coerce(std::move(e), t, el, ec);
@@ -80,7 +81,7 @@ void Compiler::ParseVarSection() {
         if (Accept(Tok::Eq)) {
             il = tok_.line;
             ic = tok_.col;
-            init = Coerce(ParseExpr(), t, il, ic);
+            init = ParseTypedConst(t);
         }
         for (auto& [n, pos] : names) {
             Sym s{Sym::Var};
@@ -127,6 +128,8 @@ void Compiler::ParseTypeSection() {
             }
         } else {
             t = ParseType();
+            if (t->k == TK::Record && t->name == "record")  // the record takes its type's name
+                const_cast<Type*>(t)->name = name;          // (owned by prog_, built just now)
         }
         Sym s{Sym::TypeS};
         s.type = t;
@@ -137,12 +140,24 @@ void Compiler::ParseTypeSection() {
 
 const Type* Compiler::ParseType() {
     int l = tok_.line, c = tok_.col;
+    if (IsWord("packed")) Next();
+    if (IsWord("record")) return ParseRecordType();
+    if (IsWord("set") && Peek().kind == Tok::KwOf) return ParseSetType();
+    if (StartsSubrange()) return ParseSubrange();
     if (tok_.kind == Tok::KwArray) {
         Next();
         if (Accept(Tok::LBrack)) {
             std::vector<std::pair<int64_t, int64_t>> dims;
             do {
                 int bl = tok_.line, bc = tok_.col;
+                if (tok_.kind == Tok::Ident && Peek().kind != Tok::DotDot) {  // array[TCor]
+                    const Type* it = ParseType();
+                    int64_t a, b;
+                    if (!OrdinalRange(it, a, b) || b - a > 10000000)
+                        FailAt("Limites de array inválidos", bl, bc);
+                    dims.push_back({a, b});
+                    continue;
+                }
                 Value lo = ConstValue(ParseSimple(), bl, bc);
                 Expect(Tok::DotDot);
                 Value hi = ConstValue(ParseSimple(), bl, bc);

@@ -17,6 +17,7 @@ ExprP Compiler::Fold(ExprP e) {
 }
 
 ExprP Compiler::Coerce(ExprP e, const Type* to, int l, int c) {
+    if (e->kind == ExprKind::SetCtor && to->k != TK::Set) e = SetLiteralAsArray(std::move(e), l, c);
     const Type* from = e->type;
     if (from == to) return e;
     auto mismatch = [&]() -> ExprP {
@@ -108,6 +109,19 @@ ExprP Compiler::Coerce(ExprP e, const Type* to, int l, int c) {
                 return e;
             if (from->k == TK::Variant) return e;
             return mismatch();
+        case TK::Set:
+            if (from->k != TK::Set) return mismatch();
+            if (!from->elem) {  // []
+                e->type = to;
+                return e;
+            }
+            if (IsStrLike(from->elem) == IsStrLike(to->elem) &&
+                (from->elem->k == TK::Enum) == (to->elem->k == TK::Enum) &&
+                (from->elem->k != TK::Enum || from->elem->name == to->elem->name)) {
+                if (e->kind == ExprKind::SetCtor) e->type = to;
+                return e;
+            }
+            return mismatch();
         default: return mismatch();
     }
     out->line = l;
@@ -146,7 +160,7 @@ ExprP Compiler::ParseExpr() {
 
 ExprP Compiler::ParseIn(ExprP elem) {
     int l = tok_.line, c = tok_.col;
-    if (tok_.kind != Tok::LBrack) FailAt("Esperado '[' mas encontrado " + Shown(), l, c);
+    if (tok_.kind != Tok::LBrack) return SetIn(std::move(elem), l, c);
     Next();
     auto e = std::make_unique<InSetExpr>();
     e->type = types::Boolean();
@@ -289,21 +303,7 @@ ExprP Compiler::ParseFactor() {
     return e;
 }
 
-ExprP Compiler::ParseSetOrArray() {
-    Expect(Tok::LBrack);
-    auto a = std::make_unique<ArrayCtorExpr>();
-    a->type = ArrayOfConst();
-    if (tok_.kind != Tok::RBrack) {
-        do {
-            int l = tok_.line, c = tok_.col;
-            ExprP item = ParseExpr();
-            if (tok_.kind == Tok::DotDot) FailAt("Conjuntos só são aceitos depois de 'in'", l, c);
-            a->items.push_back(Coerce(std::move(item), types::Variant(), l, c));
-        } while (Accept(Tok::Comma));
-    }
-    Expect(Tok::RBrack);
-    return a;
-}
+ExprP Compiler::ParseSetOrArray() { return ParseBracketed(); }
 
 // ---- binary operators: typing, then the node ------------------------------------------------
 
@@ -474,6 +474,8 @@ ExprP Compiler::Binary(Op op, ExprP a, ExprP b, int l, int c) {
     const Type* ta = a->type;
     const Type* tb = b->type;
     int depth = std::max(a->depth, b->depth) + 1;
+    if (ta->k == TK::Set || tb->k == TK::Set)
+        return SetBinary(op, std::move(a), std::move(b), l, c);
     Typing t = TypeBinary(op, ta, tb);
     if (t.family == Family::None)
         FailAt("Tipos incompatíveis no operador " + std::string(TokName(TokenOf(op))) + ": '" +

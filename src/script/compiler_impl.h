@@ -40,9 +40,10 @@ struct Routine {
 };
 
 struct WithEntry {
-    const ClassDecl* cls;
+    const ClassDecl* cls;  // nullptr for a record (compiler_types.cpp)
     int level, slot;
     const Type* type;
+    bool byRef = false;  // the slot refers to the record's storage
 };
 
 inline const Type* ArrayOfConst() {
@@ -242,6 +243,22 @@ private:
     ExprP Fold(ExprP e);
     ExprP VarAccess(const Sym& s, int l, int c);
     Value ConstValue(ExprP e, int l, int c);
+
+    // ---- records, sets, subranges and the intrinsics on types (compiler_types.cpp)
+    const Type* ParseRecordType();
+    const Type* ParseSetType();
+    const Type* ParseSubrange();
+    bool StartsSubrange();
+    bool OrdinalRange(const Type* t, int64_t& lo, int64_t& hi);
+    ExprP ParseTypedConst(const Type* t);
+    ExprP FieldOf(ExprP rec, const std::string& name, int l, int c);
+    ExprP WithRecordField(const WithEntry& w, const std::string& key, int l, int c);
+    bool WithRecord(ExprP& e, BlockStmt& block, int l, int c);
+    ExprP SetBinary(Op op, ExprP a, ExprP b, int l, int c);
+    ExprP SetLiteralAsArray(ExprP e, int l, int c);
+    ExprP ParseBracketed();
+    ExprP SetIn(ExprP elem, int l, int c);
+    ExprP TypeIntrinsic(const std::string& key, int l, int c);
 
     struct Depth {
         Compiler& c;

@@ -277,6 +277,10 @@ StmtP Compiler::ParseWith() {
     do {
         int el = tok_.line, ec = tok_.col;
         ExprP e = ParseExpr();
+        if (WithRecord(e, *block, el, ec)) {
+            ++pushed;
+            continue;
+        }
         if (e->type->k != TK::Class) FailAt("'with' espera um objeto", el, ec);
         WithEntry w{e->type->cls, routine_->level, NewSlot(e->type), e->type};
         Sym tmp{Sym::Var};

@@ -5,8 +5,8 @@
 // and the attributes asked for do not include that; plain files always match. Regular files
 // carry faArchive, as files written on those machines do.
 //
-// TSearchRec is an object that FindFirst puts into the script's variable (and reuses when the
-// variable already holds one); its fields read like the record's. The script's run frees it.
+// TSearchRec is a record; FindFirst fills its fields and keeps the rest of the listing in an
+// object of the run that the record refers to (reused when the record already holds one).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,17 +106,60 @@ int64_t Advance(SearchRec& r) {
     return 0;
 }
 
-SearchRec* RecordOf(const Value& v) {
-    const Value& d = Deref(v);
+// The record's fields, in declaration order; the last one, which no script can name, keeps
+// the search in progress (an object of the run, shared by copies of the record as the
+// system's search handle is).
+enum RecField : size_t {
+    kTime,
+    kSize,
+    kAttr,
+    kName,
+    kExcludeAttr,
+    kFindHandle,
+    kTimeStamp,
+    kState
+};
+
+// The storage of the record argument `i` (a var parameter).
+Value* RecordArg(Value* a, int i) {
+    Value* p = &a[i];
+    if (p->kind() == VK::Ref) p = p->p();
+    return p;
+}
+
+SearchRec* RecordOf(Value* rec) {
+    if (rec->kind() != VK::Arr || rec->a()->items.size() <= kState) return nullptr;
+    const Value& d = rec->a()->items[kState];
     if (d.kind() != VK::Obj || !d.o() || d.o()->freed) return nullptr;
     return dynamic_cast<SearchRec*>(d.o()->native);
 }
 
-int64_t FindFirst(CallContext& c, Value* a) {
-    SearchRec* r = RecordOf(a[2]);
+// Copies the current entry into the record's fields.
+void Publish(Value* rec, const SearchRec& r) {
+    ArrRep* f = rec->MutableArr();
+    f->items[kTime] = Value::Int(FileDate(r.current.modified));
+    f->items[kSize] = Value::Int(r.current.size);
+    f->items[kAttr] = Value::Int(r.current.attr);
+    f->items[kName] = Value::Str(r.current.name);
+    f->items[kExcludeAttr] = Value::Int(r.excludeAttr);
+    f->items[kFindHandle] = Value::Int(r.handle);
+    f->items[kTimeStamp] = Value::Date(r.current.modified);
+}
+
+int64_t Advance(Value* rec, SearchRec& r) {
+    int64_t code = Advance(r);
+    if (code == 0) Publish(rec, r);
+    return code;
+}
+
+int64_t FindFirst(CallContext& c, Value* a, const Type* recType) {
+    Value* rec = RecordArg(a, 2);
+    if (rec->kind() != VK::Arr || rec->a()->items.size() != recType->fields.size())
+        *rec = ZeroValue(recType);
+    SearchRec* r = RecordOf(rec);
     if (!r) {
-        ObjRef* o = c.exec.NewNative(c.exec.FindClass("tsearchrec"));
-        SetArg(a, 2, Value::Obj(o));
+        ObjRef* o = c.exec.NewNative(c.exec.FindClass("#buscadearquivos"));
+        rec->MutableArr()->items[kState] = Value::Obj(o);
         r = &NativeOf<SearchRec>(o);
     }
     *r = SearchRec();
@@ -144,7 +187,7 @@ int64_t FindFirst(CallContext& c, Value* a) {
     }
     if (r->pending.empty()) return kFileNotFound;
     r->handle = 1;  // tells an open search from a closed one
-    return Advance(*r);
+    return Advance(rec, *r);
 }
 
 }  // namespace
@@ -161,37 +204,32 @@ void RegisterFileSearch(Unit& u) {
           Named{"faAnyFile", 0x1FF}})
         u.AddConst(c.name, types::Integer(), Value::Int(c.value));
 
-    ClassDecl& rec = u.AddClass("TSearchRec", "TObject");
-    rec.factory = [] { return std::make_unique<SearchRec>(); };
-    auto field = [&u, &rec](const char* decl, Value (*get)(const SearchRec&)) {
-        u.AddProperty(
-            rec, decl,
-            [get](CallContext& c, Value*, int) { return get(NativeOf<SearchRec>(c.self)); },
-            nullptr);
-    };
-    field("Name: string", [](const SearchRec& r) { return Value::Str(r.current.name); });
-    field("Size: Int64", [](const SearchRec& r) { return Value::Int(r.current.size); });
-    field("Attr: Integer", [](const SearchRec& r) { return Value::Int(r.current.attr); });
-    field("Time: Integer",
-          [](const SearchRec& r) { return Value::Int(FileDate(r.current.modified)); });
-    field("TimeStamp: TDateTime",
-          [](const SearchRec& r) { return Value::Date(r.current.modified); });
-    field("ExcludeAttr: Integer", [](const SearchRec& r) { return Value::Int(r.excludeAttr); });
-    field("FindHandle: NativeInt", [](const SearchRec& r) { return Value::Int(r.handle); });
+    // the search in progress: a class no script can name
+    ClassDecl& state = u.AddClass("#BuscaDeArquivos", "TObject");
+    state.factory = [] { return std::make_unique<SearchRec>(); };
+    Type rec{TK::Record, "TSearchRec"};
+    rec.fields = {{"Time", types::Integer()},        {"Size", types::Int64()},
+                  {"Attr", types::Integer()},        {"Name", types::String()},
+                  {"ExcludeAttr", types::Integer()}, {"FindHandle", types::Int64()},
+                  {"TimeStamp", types::DateTime()},  {"#Busca", types::Variant()}};
+    const Type* recType = u.AddType("TSearchRec", std::move(rec));
 
     u.AddFunction(
         "function FindFirst(const Path: string; Attr: Integer; var F: TSearchRec): "
         "Integer",
-        [](CallContext& c, Value* a, int) { return Value::Int(FindFirst(c, a)); });
+        [recType](CallContext& c, Value* a, int) { return Value::Int(FindFirst(c, a, recType)); });
     u.AddFunction("function FindNext(var F: TSearchRec): Integer", [](CallContext&, Value* a, int) {
-        SearchRec* r = RecordOf(a[0]);
-        return Value::Int(r && r->handle ? Advance(*r) : kNoMoreFiles);
+        Value* rec = RecordArg(a, 0);
+        SearchRec* r = RecordOf(rec);
+        return Value::Int(r && r->handle ? Advance(rec, *r) : kNoMoreFiles);
     });
     u.AddFunction("procedure FindClose(var F: TSearchRec)", [](CallContext&, Value* a, int) {
-        if (SearchRec* r = RecordOf(a[0])) {
+        Value* rec = RecordArg(a, 0);
+        if (SearchRec* r = RecordOf(rec)) {
             r->pending.clear();
             r->next = 0;
             r->handle = 0;
+            rec->MutableArr()->items[kFindHandle] = Value::Int(0);
         }
         return Value();
     });

@@ -133,6 +133,14 @@ decltype(auto) WithOp(Op op, F&& f) {
     X(Chr)                                                                                   \
     X(HighLow)                                                                               \
     X(Assigned)                                                                              \
+    /* records, typed constants and sets (record_nodes.h, set_nodes.h) */                    \
+    X(Aggregate) /* an array or record value built from its items */                         \
+    X(SuccPred)                                                                              \
+    X(SetCtor) /* [a, b..c] */                                                               \
+    X(SetOp)   /* + - * of two sets */                                                       \
+    X(SetCmp)  /* = <> <= >= of two sets */                                                  \
+    X(SetIn)   /* x in S */                                                                  \
+    X(SetInclude)                                                                            \
     /* the fast path (fast_nodes.h): operand-specialised forms of the families above */      \
     X(LocalInt) /* an integer variable of this frame */                                      \
     X(LocalFloat)                                                                            \
@@ -160,6 +168,7 @@ decltype(auto) WithOp(Op op, F&& f) {
     X(TryExcept)                                                                       \
     X(TryFinally)                                                                      \
     X(Raise)                                                                           \
+    X(BindRef) /* with on a record: the slot refers to the record's storage */         \
     /* the fast path (fast_nodes.h) */                                                 \
     X(FastStore) /* a store into a local variable in one step */                       \
     X(FastTest)  /* if or while calling its test's own evaluation directly */

@@ -45,7 +45,8 @@ struct Builtins {
             {"ansistring", &str},    {"widestring", &str},    {"unicodestring", &str},
             {"shortstring", &str},   {"variant", &variant},   {"olevariant", &variant},
             {"tdatetime", &date},    {"tdate", &date},        {"ttime", &date},
-            {"pointer", &int64},
+            {"pointer", &int64},     {"int32", &integer},     {"uint32", &cardinal},
+            {"nativeuint", &int64},
         };
     }
 };
@@ -97,6 +98,8 @@ Value ZeroValue(const Type* t) {
             for (int64_t i = 0; i < n; ++i) r->items.push_back(ZeroValue(t->elem));
             return Value::Arr(r);
         }
+        case TK::Record:
+        case TK::Set: return AggregateZero(t);
         default: return Value();
     }
 }
@@ -398,6 +401,12 @@ void Unit::AddProperty(ClassDecl& cls, const std::string& declaration, NativeFn 
 
 void Unit::AddConst(const std::string& name, const Type* type, Value value) {
     consts_[Lower(name)] = ConstDecl{type, MakeImmortal(value, immortals_)};
+}
+
+const Type* Unit::AddType(const std::string& name, Type t) {
+    const Type* r = NewType(std::move(t));
+    types_[Lower(name)] = r;
+    return r;
 }
 
 const Type* Unit::AddEnum(const std::string& name, const std::vector<std::string>& names) {

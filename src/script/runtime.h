@@ -16,6 +16,7 @@
 namespace qv::script {
 
 struct ClassDecl;
+struct Type;
 class Exec;
 
 enum class TK : uint8_t {
@@ -33,7 +34,14 @@ enum class TK : uint8_t {
     DArr,
     Void,
     Nil,
-    ClassRef
+    ClassRef,
+    Record,  // fields kept as the items of an array value, copied on write
+    Set      // ordinals 0..255 kept as a bitmap (set_nodes.h)
+};
+
+struct RecordField {
+    std::string name;
+    const Type* type;
 };
 
 struct Type {
@@ -46,6 +54,9 @@ struct Type {
     std::vector<std::string> enumNames;
     int8_t intBits = 64;  // narrow integer types keep their low bits on store
     bool intUnsigned = false;
+    std::vector<RecordField> fields;  // records, in declaration order
+    // Subranges (and sets' element ranges): lo..hi hold the bounds when hi >= lo.
+    bool IsSubrange() const { return k != TK::SArr && hi >= lo; }
     bool IsOrdinal() const {
         return k == TK::Int || k == TK::Char || k == TK::Bool || k == TK::Enum;
     }

@@ -36,6 +36,8 @@ public:
     void AddConst(const std::string& name, const Type* type, Value value);
     const Type* AddEnum(const std::string& name, const std::vector<std::string>& names);
     const Type* NewType(Type t);
+    // A named type scripts can declare variables of (a record such as TSearchRec).
+    const Type* AddType(const std::string& name, Type t);
 
     const ClassDecl* FindClass(const std::string& lowerName) const;
     const std::vector<MethodDecl>* FindFunctions(const std::string& lowerName) const;
@@ -69,6 +71,8 @@ void RegisterClassLibrary(Unit& unit);
 Value ConvertTo(const Value& v, const Type* t, Exec& x);
 // The zero value of a type (0, '', False, nil, an array of zeros).
 Value ZeroValue(const Type* t);
+// The zero value of a record (every field at its zero) or of a set (empty).
+Value AggregateZero(const Type* t);
 std::string Lower(std::string s);
 
 }  // namespace qv::script

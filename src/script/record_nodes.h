@@ -1,0 +1,35 @@
+#pragma once
+// Nodes of records and typed constants. A record value is an array value whose items are its
+// fields in declaration order: assignment shares it and the first change copies it, so records
+// keep value semantics (assignment, parameters by value, function results) at the cost of a
+// reference count. A field is an element of that array at a fixed index (IndexExpr).
+#include "script/call_nodes.h"
+
+namespace qv::script {
+
+// A static array or record value built from its items: typed constants such as
+// `(1, 2, 3)` or `(X: 1; Y: 2)`.
+struct AggregateExpr final : ExprOf<ExprKind::Aggregate> {
+    std::vector<ExprP> items;
+    int64_t low = 0;
+    Value Eval(Frame& f) override;
+};
+
+// Succ and Pred: the next or previous ordinal, of the argument's own type.
+struct SuccPredExpr final : ExprOf<ExprKind::SuccPred> {
+    ExprP e;
+    int64_t delta = 1;
+    bool Foldable() const override { return e->IsConst(); }
+    Value Eval(Frame& f) override;
+    int64_t EvalInt(Frame& f) override { return e->EvalInt(f) + delta; }
+};
+
+// `with` on a record held in storage: the with slot refers to that storage, so the fields
+// named inside the statement are the record's own, not a copy's.
+struct BindRefStmt final : StmtOf<StmtKind::BindRef> {
+    ExprP target;  // the record's storage
+    ExprP holder;  // the with slot, read as plain storage
+    Flow Run(Frame& f) override;
+};
+
+}  // namespace qv::script
