@@ -22,6 +22,10 @@ std::unique_ptr<Program> Compiler::Run() {
     if (tok_.kind == Tok::KwProgram) {
         Next();
         ExpectIdent();
+        if (Accept(Tok::LParen)) {  // program Nome(input, output): the files are the console
+            do { ExpectIdent(); } while (Accept(Tok::Comma));
+            Expect(Tok::RParen);
+        }
         Expect(Tok::Semi);
     }
     if (tok_.kind == Tok::KwUses) {
