@@ -20,8 +20,7 @@ class Words {
 public:
     explicit Words(std::string_view text) : text_(text) {}
     std::string Next() {
-        while (pos_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[pos_])))
-            ++pos_;
+        while (pos_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[pos_]))) ++pos_;
         if (pos_ >= text_.size()) return {};
         size_t start = pos_;
         if (IsWordChar(text_[pos_])) {
@@ -110,8 +109,7 @@ void Directives::Apply(std::string_view body, int line, int col) {
         Begin(defined_.count(symbol()) == 0, line, col);
     } else if (name == "IF") {
         size_t at = body.find_first_of(" \t\r\n");
-        Begin(!Skipping() && at != std::string_view::npos && Evaluate(body.substr(at)), line,
-              col);
+        Begin(!Skipping() && at != std::string_view::npos && Evaluate(body.substr(at)), line, col);
     } else if (name == "ELSE" || name == "ELSEIF") {
         if (open_.empty() || open_.back().sawElse)
             throw CompileError{"{$" + name + "} sem {$IFDEF} correspondente", line, col};

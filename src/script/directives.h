@@ -29,9 +29,9 @@ public:
 
 private:
     struct Open {
-        bool active;        // this branch is compiled
-        bool outerActive;   // the text around the condition is compiled
-        bool taken;         // some branch of this condition was compiled already
+        bool active;       // this branch is compiled
+        bool outerActive;  // the text around the condition is compiled
+        bool taken;        // some branch of this condition was compiled already
         bool sawElse;
         int line, col;
     };

@@ -133,6 +133,9 @@ decltype(auto) WithOp(Op op, F&& f) {
     X(Chr)                                                                                   \
     X(HighLow)                                                                               \
     X(Assigned)                                                                              \
+    X(WriteField) /* an argument of Write or Str with its width and decimals */              \
+    X(ReadLn)                                                                                \
+    X(Assert)                                                                                \
     /* the fast path (fast_nodes.h): operand-specialised forms of the families above */      \
     X(LocalInt) /* an integer variable of this frame */                                      \
     X(LocalFloat)                                                                            \
@@ -160,6 +163,8 @@ decltype(auto) WithOp(Op op, F&& f) {
     X(TryExcept)                                                                       \
     X(TryFinally)                                                                      \
     X(Raise)                                                                           \
+    X(Goto)                                                                            \
+    X(Labeled) /* a statement list with labels, where a goto lands */                  \
     /* the fast path (fast_nodes.h) */                                                 \
     X(FastStore) /* a store into a local variable in one step */                       \
     X(FastTest)  /* if or while calling its test's own evaluation directly */
