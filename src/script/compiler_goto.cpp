@@ -23,7 +23,8 @@ void Compiler::ParseLabelSection() {
             Fail("Esperado rótulo mas encontrado " + Shown());
         std::string name = LabelName(tok_);
         if (labels_->Find(name) >= 0) Fail("Rótulo redeclarado: '" + tok_.text + "'");
-        labels_->labels.push_back({name});
+        labels_->labels.push_back(
+            {name, tok_.kind == Tok::IntLit ? name : tok_.text, -1, 0});
         Next();
     } while (Accept(Tok::Comma));
     Expect(Tok::Semi);
@@ -112,9 +113,9 @@ void Compiler::CheckGotos() {
     for (auto& j : labels_->jumps) {
         const LabelTable::Label& lab = labels_->labels[j.label];
         if (lab.block < 0)
-            FailAt("Rótulo '" + lab.name + "' não marca nenhum comando", j.line, j.col);
+            FailAt("Rótulo '" + lab.shown + "' não marca nenhum comando", j.line, j.col);
         if (!labels_->Encloses(lab.block, j.block))
-            FailAt("'goto' para dentro de um bloco: rótulo '" + lab.name + "'", j.line, j.col);
+            FailAt("'goto' para dentro de um bloco: rótulo '" + lab.shown + "'", j.line, j.col);
     }
 }
 

@@ -237,6 +237,7 @@ private:
     ExprP LanguageIntrinsic(const std::string& key, int l, int c);
     ExprP ParseWriteField();
     std::vector<ExprP> ParseWriteArgs();
+    ExprP Shift32(Op op, ExprP& a, ExprP& b, int l, int c);
     std::vector<ExprP> ParseArgList();
     std::vector<ExprP> ParseOptArgs() {
         if (tok_.kind == Tok::LParen) return ParseArgList();

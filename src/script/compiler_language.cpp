@@ -84,4 +84,29 @@ ExprP Compiler::LanguageIntrinsic(const std::string& key, int l, int c) {
     return nullptr;
 }
 
+// a shl n, a shr n when `a` is an integer of 32 bits or fewer (a variable of such a type, or
+// a constant in Integer's range shifted by a variable): the shift is done in 32 bits, as
+// compiled Pascal does. nullptr: the 64-bit shift applies (and the operands are untouched).
+ExprP Compiler::Shift32(Op op, ExprP& a, ExprP& b, int l, int c) {
+    if ((op != Op::Shl && op != Op::Shr) || !IsIntLike(a->type) || !IsIntLike(b->type))
+        return nullptr;
+    if (a->IsConst() && b->IsConst()) return nullptr;
+    bool narrow = a->type->intBits <= 32;
+    if (!narrow && a->IsConst()) {
+        int64_t v = static_cast<ConstExpr*>(a.get())->v.AsInt();
+        narrow = v >= INT32_MIN && v <= INT32_MAX;
+    }
+    if (!narrow) return nullptr;
+    auto s = std::make_unique<Shift32Expr>();
+    s->left = op == Op::Shl;
+    s->isUnsigned = a->type->intUnsigned;
+    s->a = std::move(a);
+    s->b = std::move(b);
+    s->type = types::Int64();
+    s->line = l;
+    s->col = c;
+    s->depth = std::max(s->a->depth, s->b->depth) + 1;
+    return s;
+}
+
 }  // namespace qv::script::compiling

@@ -9,9 +9,10 @@ namespace qv::script::compiling {
 
 struct LabelTable {
     struct Label {
-        std::string name;  // as written (a number or an identifier)
-        int block = -1;    // statement list it is placed in (-1: not placed yet)
-        size_t index = 0;  // its statement's position in that list
+        std::string name;  // a number, or an identifier in lower case
+        std::string shown;  // as declared
+        int block = -1;     // statement list it is placed in (-1: not placed yet)
+        size_t index = 0;   // its statement's position in that list
     };
     struct Jump {
         size_t label;  // index in labels

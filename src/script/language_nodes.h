@@ -25,4 +25,21 @@ struct AssertExpr final : ExprOf<ExprKind::Assert> {
     Value Eval(Frame& f) override;
 };
 
+// shl and shr on an integer of 32 bits or fewer: computed in 32 bits, the count taken modulo
+// 32, the result read back with the operand's sign (Byte, Word and Cardinal are unsigned).
+struct Shift32Expr final : ExprOf<ExprKind::Shift32> {
+    ExprP a, b;
+    bool left = true;
+    bool isUnsigned = false;
+    int64_t EvalInt(Frame& f) override {
+        uint32_t x = static_cast<uint32_t>(a->EvalInt(f));
+        uint32_t n = static_cast<uint32_t>(b->EvalInt(f)) & 31;
+        uint32_t r = left ? x << n : x >> n;
+        return isUnsigned ? int64_t{r} : int64_t{static_cast<int32_t>(r)};
+    }
+    Value Eval(Frame& f) override { return Value::Int(EvalInt(f)); }
+    double EvalFloat(Frame& f) override { return static_cast<double>(EvalInt(f)); }
+    bool Foldable() const override { return a->IsConst() && b->IsConst(); }
+};
+
 }  // namespace qv::script
