@@ -170,7 +170,11 @@ Value NativeCallExpr::Eval(Frame& f) {
     ObjRef* o = nullptr;
     const ClassDecl* cls = nullptr;
     if (self) {
-        o = ObjectOf(self->Eval(f), m->sig.name);
+        Value sv = self->Eval(f);
+        const Value& r = sv.kind() == VK::Ref ? *sv.p() : sv;
+        // Free of nil does nothing, as in Pascal (X := nil; try ... finally X.Free end)
+        if (r.kind() == VK::Obj && !r.o() && m->sig.name == "Free") return Value();
+        o = ObjectOf(r, m->sig.name);
         cls = o->cls;
     }
     ArgBuffer buf(args, f);
@@ -267,6 +271,16 @@ double IndexExpr::EvalFloat(Frame& f) {
 Value StrIndexExpr::Eval(Frame& f) {
     Value s = str->Eval(f);
     int64_t i = idx->EvalInt(f);
+    if (variant) {
+        if (s.kind() == VK::Ref) s = *s.p();
+        if (s.kind() == VK::Arr) {
+            const ArrRep& a = *s.a();
+            if (i < a.low || i - a.low >= static_cast<int64_t>(a.items.size()))
+                throw ERangeError("Índice fora dos limites: " + std::to_string(i));
+            return a.items[static_cast<size_t>(i - a.low)];
+        }
+        if (s.kind() != VK::Str) s = Value::Str(s.AsString());
+    }
     if (s.kind() != VK::Str || i < 1 || i > s.s()->Length())
         throw ERangeError("Índice fora dos limites do texto: " + std::to_string(i));
     return CharValue(s.s()->At(i));

@@ -72,6 +72,9 @@ struct IndexExpr final : ExprOf<ExprKind::Index> {
 
 struct StrIndexExpr final : ExprOf<ExprKind::StrIndex> {
     ExprP str, idx;
+    // A Variant's index, decided at run time: an element of the array it holds
+    // (VarArrayOf), else a character of its text.
+    bool variant = false;
     Value Eval(Frame& f) override;
 };
 

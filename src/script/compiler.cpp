@@ -61,11 +61,12 @@ std::unique_ptr<Program> Compiler::Run() {
 
 using compiling::Compiler;
 
-Signature ParseSignature(const std::string& declaration,
+Signature ParseSignature(const std::string& declaration, std::deque<std::unique_ptr<Type>>& keep,
                          const std::function<const Type*(const std::string&)>& findType) {
     Unit empty;
     Compiler comp(declaration, empty, nullptr);
     comp.typeFinder = findType;
+    comp.typeSink = &keep;
     return comp.ParseHeading(false);
 }
 

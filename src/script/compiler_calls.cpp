@@ -200,9 +200,9 @@ ExprP Compiler::Selectors(ExprP e) {
                 } else if (IsStrLike(t) || t->k == TK::Variant) {
                     auto sx = std::make_unique<StrIndexExpr>();
                     sx->idx = Coerce(std::move(idx), types::Int64(), il, ic);
-                    sx->str = t->k == TK::Variant ? Coerce(std::move(e), types::String(), il, ic)
-                                                  : std::move(e);
-                    sx->type = types::Char();
+                    sx->variant = t->k == TK::Variant;
+                    sx->str = std::move(e);
+                    sx->type = sx->variant ? types::Variant() : types::Char();
                     sx->line = il;
                     sx->col = ic;
                     sx->depth = sx->str->depth + 1;

@@ -96,6 +96,8 @@ public:
     std::pair<int, int> Position() const { return {tok_.line, tok_.col}; }
     Signature ParseHeading(bool allowBody);
     std::function<const Type*(const std::string&)> typeFinder;
+    // Where types made outside a program's compile go (a heading parsed alone).
+    std::deque<std::unique_ptr<Type>>* typeSink = nullptr;
 
 private:
     // ---- tokens
@@ -184,8 +186,9 @@ private:
         return unit_.FindClass(key);
     }
     const Type* NewType(Type t) {
-        prog_->types.push_back(std::make_unique<Type>(std::move(t)));
-        return prog_->types.back().get();
+        auto& owner = prog_ ? prog_->types : *typeSink;
+        owner.push_back(std::make_unique<Type>(std::move(t)));
+        return owner.back().get();
     }
 
     // ---- declarations

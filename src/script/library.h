@@ -38,6 +38,8 @@ std::u32string Wide(const std::string& s);
 std::string Narrow(const std::u32string& w);
 bool IsAscii(const std::string& s);
 int64_t CharLength(const std::string& s);
+// Byte offset of the character `index0` (0-based) of the text; its size past the end.
+size_t ByteOfChar(StrRep& r, int64_t index0);
 // Copy(S, Index, Count) with the platform's clamping (Index below 1 counts from 1).
 std::string CopyChars(const std::string& s, int64_t index, int64_t count);
 // Position (1-based) of sub in s from character `from`; 0 when absent or sub is empty.

@@ -1,4 +1,5 @@
 // Text and number helpers the library files share.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -22,6 +23,15 @@ std::string Narrow(const std::u32string& w) {
     s.reserve(w.size());
     for (char32_t c : w) AppendUtf8(s, c);
     return s;
+}
+
+size_t ByteOfChar(StrRep& r, int64_t index0) {
+    if (index0 <= 0) return 0;
+    size_t n = static_cast<size_t>(index0);
+    if (r.IsAscii()) return std::min(n, r.s.size());
+    size_t pos = 0;
+    for (size_t k = 0; k < n && pos < r.s.size(); ++k) NextCodePoint(r.s, pos);
+    return pos;
 }
 
 bool IsAscii(const std::string& s) {

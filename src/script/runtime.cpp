@@ -86,6 +86,7 @@ Value ZeroValue(const Type* t) {
         case TK::Date: return Value::Date(0);
         case TK::Curr: return Value::CurrScaled(0);
         case TK::Bool: return Value::Bool(false);
+        case TK::Char: return Value::Char(0);  // #0, a string of one character
         case TK::Class:
         case TK::ClassRef: return Value::Nil();
         case TK::SArr: {
@@ -368,13 +369,13 @@ void Unit::KeepDefaults(Signature& sig) {
 }
 
 void Unit::AddFunction(const std::string& declaration, NativeFn fn) {
-    MethodDecl m{ParseSignature(declaration, TypeFinder(*this)), std::move(fn)};
+    MethodDecl m{ParseSignature(declaration, ownedTypes_, TypeFinder(*this)), std::move(fn)};
     KeepDefaults(m.sig);
     functions_[Lower(m.sig.name)].push_back(std::move(m));
 }
 
 void Unit::AddMethod(ClassDecl& cls, const std::string& declaration, NativeFn fn) {
-    MethodDecl m{ParseSignature(declaration, TypeFinder(*this)), std::move(fn)};
+    MethodDecl m{ParseSignature(declaration, ownedTypes_, TypeFinder(*this)), std::move(fn)};
     KeepDefaults(m.sig);
     cls.methods[Lower(m.sig.name)] = std::move(m);
 }
@@ -382,7 +383,7 @@ void Unit::AddMethod(ClassDecl& cls, const std::string& declaration, NativeFn fn
 void Unit::AddProperty(ClassDecl& cls, const std::string& declaration, NativeFn get, NativeFn set,
                        bool isDefault) {
     // "Name: Type" or "Name[Index: Integer]: Type"
-    Signature s = ParseSignature("function " + declaration, TypeFinder(*this));
+    Signature s = ParseSignature("function " + declaration, ownedTypes_, TypeFinder(*this));
     KeepDefaults(s);
     PropDecl p;
     p.name = s.name;

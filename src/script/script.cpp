@@ -254,7 +254,7 @@ bool Script::Compile() {
                 cd.props[Lower(p.name)] = std::move(pd);
             }
             for (auto& m : hc.methods_) {
-                MethodDecl md{ParseSignature(m.declaration, findType), nullptr};
+                MethodDecl md{ParseSignature(m.declaration, d.types, findType), nullptr};
                 CallEvent call = m.call;
                 std::string clsName = cd.name;
                 auto sig = copyBack_ ? std::make_shared<Signature>(md.sig) : nullptr;
@@ -270,7 +270,7 @@ bool Script::Compile() {
             }
         }
         for (auto& r : d.routines) {
-            MethodDecl md{ParseSignature(r.declaration, findType), nullptr};
+            MethodDecl md{ParseSignature(r.declaration, d.types, findType), nullptr};
             CallEvent call = r.call;
             // The host gets copies: what it writes into a var or out argument reaches the
             // script's variable only when the host asked for it (SetCopyBackVarParams).

@@ -48,25 +48,38 @@ void RegisterSystemUnit(Unit& u) {
        [](CallContext&, Value* a, int) {
            return Value::Int(PosChars(ArgStr(a, 0), ArgStr(a, 1), ArgInt(a, 2)));
        });
+    // Delete and Insert change the string in place (it is copied only when shared), so a
+    // loop that grows or trims a text at its end does no quadratic work.
     fn("procedure Delete(var S: string; Index, Count: Integer)", [](CallContext&, Value* a, int) {
         Value& target = *a[0].p();
+        if (target.kind() != VK::Str) target = Value::Str(target.AsString());
         int64_t idx = ArgInt(a, 1), cnt = ArgInt(a, 2);
-        std::u32string w = Wide(target.AsString());
-        if (idx >= 1 && idx <= static_cast<int64_t>(w.size()) && cnt > 0) {
-            w.erase(static_cast<size_t>(idx - 1),
-                    static_cast<size_t>(
-                        std::min<int64_t>(cnt, static_cast<int64_t>(w.size()) - idx + 1)));
-            target = Value::Str(Narrow(w));
-        }
+        int64_t len = target.s()->Length();
+        if (idx < 1 || idx > len || cnt <= 0) return Value();
+        cnt = std::min(cnt, len - idx + 1);
+        StrRep* r = target.MutableStr();
+        bool ascii = r->IsAscii();
+        size_t from = ByteOfChar(*r, idx - 1), to = ByteOfChar(*r, idx - 1 + cnt);
+        r->s.erase(from, to - from);
+        r->Changed();
+        if (ascii) r->ascii = 1;
         return Value();
     });
     fn("procedure Insert(const Source: string; var S: string; Index: Integer)",
        [](CallContext&, Value* a, int) {
            Value& target = *a[1].p();
-           std::u32string w = Wide(target.AsString());
-           int64_t idx = std::clamp<int64_t>(ArgInt(a, 2), 1, static_cast<int64_t>(w.size()) + 1);
-           w.insert(static_cast<size_t>(idx - 1), Wide(ArgStr(a, 0)));
-           target = Value::Str(Narrow(w));
+           if (target.kind() != VK::Str) target = Value::Str(target.AsString());
+           // the source is read before the target changes (Insert(S, S, 1))
+           const std::string source = ArgStr(a, 0);
+           if (source.empty()) return Value();
+           int64_t len = target.s()->Length();
+           int64_t idx = std::clamp<int64_t>(ArgInt(a, 2), 1, len + 1);
+           StrRep* r = target.MutableStr();
+           bool ascii = r->IsAscii() && IsAscii(source);
+           CheckTextSize(r->s.size() + source.size());
+           r->s.insert(ByteOfChar(*r, idx - 1), source);
+           r->Changed();
+           if (ascii) r->ascii = 1;
            return Value();
        });
     fn("function UpCase(C: Char): Char",

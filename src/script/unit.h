@@ -56,8 +56,9 @@ private:
 const Unit& GlobalUnit();
 
 // Parses a routine heading ("procedure X(var A: Integer; B: string = '')"), resolving type
-// names through `findType`. Throws CompileError.
-Signature ParseSignature(const std::string& declaration,
+// names through `findType`; the types the heading itself makes (`array of string`) go to
+// `keep`, which must outlive the signature. Throws CompileError.
+Signature ParseSignature(const std::string& declaration, std::deque<std::unique_ptr<Type>>& keep,
                          const std::function<const Type*(const std::string&)>& findType);
 
 // Builds the standard library into a unit (called once by GlobalUnit).

@@ -133,9 +133,10 @@ bool ParseIntText(std::string_view text, int64_t& out) {
     }
     if (i >= text.size()) return false;
     uint64_t v = 0;
-    if (text[i] == '$' ||
-        ((text[i] == '0') && i + 1 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X'))) {
-        i += text[i] == '$' ? 1 : 2;
+    // hexadecimal: $1F, x1F, X1F, 0x1F, 0X1F
+    bool hex0 = text[i] == '0' && i + 1 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X');
+    if (text[i] == '$' || text[i] == 'x' || text[i] == 'X' || hex0) {
+        i += hex0 ? 2 : 1;
         if (i >= text.size()) return false;
         for (; i < text.size(); ++i) {
             char c = text[i];

@@ -427,9 +427,19 @@ void TQor_Compilador_Executor::Executar(TQor_Compilador_Container* Compilador_Co
             FCompilador_Container->CompiladorOutput()->SetMensagemExcecao(mensagem);
             return;
         }
-        // a routine's layered error leaves unchanged; an error of the script itself is
-        // wrapped here under "Executar"
-        FScript->Execute();
+        // a routine's layered error keeps its frame; an error of the script itself is
+        // wrapped here under "Executar"; both then name the statement that raised them, as a
+        // compile error names its place ("\r\nLinha: line:column")
+        try {
+            FScript->Execute();
+        } catch (const Exception& e) {
+            if (FScript->ErrorPos().empty()) throw;
+            const std::string onde = "\r\nLinha: " + FScript->ErrorPos();
+            if (dynamic_cast<const TQor_GenericException*>(&e))
+                throw TQor_ExceptionCompilador(e.what() + onde);
+            throw TQor_ExceptionCompilador(
+                MensagemCamada(LayerName(), ClassName(), "Executar", e.what()) + onde);
+        }
         RetornarVariaveis();
     });
 }

@@ -40,11 +40,12 @@ int Usage() {
     return 64;
 }
 
-// "message\r\nLinha: 3:5" -> "3:5: message"
+// "message\r\nLinha: 3:5" -> "3:5: message" (compile and run-time errors), printed after
+// "file:"; a message without a place -> " message"
 std::string CompileError(const std::string& mensagem) {
     const std::string marca = "\r\nLinha: ";
     size_t p = mensagem.rfind(marca);
-    if (p == std::string::npos) return mensagem;
+    if (p == std::string::npos) return " " + mensagem;
     return mensagem.substr(p + marca.size()) + ": " + mensagem.substr(0, p);
 }
 
@@ -128,7 +129,7 @@ int Run(int argc, char** argv) {
         qv::TQor_ProgramaAutonomoCompiladorUtils().Executar(&c, true);
     } catch (const std::exception& e) {
         std::fflush(stdout);
-        std::cerr << args[1] << ": " << e.what() << "\n";
+        std::cerr << args[1] << ":" << CompileError(e.what()) << "\n";
         return 2;
     }
     if (!c.CompiladorOutput()->ExecucaoSucesso()) {

@@ -48,6 +48,21 @@ TEST(Host, ConstantsVariablesAndEnumerations) {
     EXPECT_FALSE(h.s.Compile());
 }
 
+TEST(Host, DeclarationsWithOpenArrayParametersKeepTheirTypes) {
+    // the heading makes the type `array of string` itself: it must live as long as the routine
+    Host h;
+    h.s.AddMethod("function Juntar(const Partes: array of string; const Sep: string): string",
+                  [](ObjectHandle, const std::string&, const std::string&, std::vector<Value>& p) {
+                      std::string r;
+                      if (p[0].kind() == VK::Arr)
+                          for (const Value& v : p[0].a()->items)
+                              r += (r.empty() ? "" : p[1].AsString()) + v.AsString();
+                      return Value::Str(r);
+                  });
+    h.Run("begin WriteLn(Juntar(['a', 'b', 'c'], '-')); end.");
+    EXPECT_EQ(h.out, "a-b-c\n");
+}
+
 TEST(Host, RoutinesReceiveNameAndArgumentsAndFirstDeclarationWins) {
     Host h;
     std::vector<Value> seen;

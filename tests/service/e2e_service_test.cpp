@@ -337,7 +337,8 @@ end.)",
                   "Erro: Erro desconhecido.\r\n\r\n"
                   "Camada: Utils\r\n"
                   "Evento: TQor_Compilador_Executor.Executar\r\n"
-                  "Erro: Estoque negativo",
+                  "Erro: Estoque negativo\r\n"
+                  "Linha: 3:3",
                   "TExecutorThread | Info | Finalizado PA: 030 - Falha"}))
         << log;
     // A database error inside a routine is wrapped where the script called it.

@@ -117,12 +117,13 @@ TEST_F(ExecutorThread, FailuresBecomeTheThreadsException) {
         {"begin\n  raise Exception.Create('Sem saldo');\nend.", "TQor_ExceptionCompilador",
          "Erro desconhecido.\r\n\r\nCamada: Utils\r\nEvento: TQor_Compilador_Executor.Executar"
          "\r\nErro: Sem saldo",
-         "Sem saldo"},
+         "Sem saldo\r\nLinha: 2:3"},
         // an open transaction is rolled back when the run ends, whatever ended it
         {"var Q: TSQLQuery;\nbegin\n  IniciarTransacao;\n  Q := PrepararQuery;\n"
          "  Q.SQL.Text := 'INSERT INTO E2E_MOVIMENTO (ID, ORIGEM) VALUES (2, ''falha'')';\n"
          "  ExecutarOperacao(Q);\n  raise Exception.Create('Depois do insert');\nend.",
-         "TQor_ExceptionCompilador", "Erro desconhecido.\r\n", "\r\nErro: Depois do insert"},
+         "TQor_ExceptionCompilador", "Erro desconhecido.\r\n",
+         "\r\nErro: Depois do insert\r\nLinha: 7:3"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.fonte);
