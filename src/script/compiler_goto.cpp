@@ -23,8 +23,7 @@ void Compiler::ParseLabelSection() {
             Fail("Esperado rótulo mas encontrado " + Shown());
         std::string name = LabelName(tok_);
         if (labels_->Find(name) >= 0) Fail("Rótulo redeclarado: '" + tok_.text + "'");
-        labels_->labels.push_back(
-            {name, tok_.kind == Tok::IntLit ? name : tok_.text, -1, 0});
+        labels_->labels.push_back({name, tok_.kind == Tok::IntLit ? name : tok_.text, -1, 0});
         Next();
     } while (Accept(Tok::Comma));
     Expect(Tok::Semi);

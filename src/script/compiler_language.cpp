@@ -60,8 +60,9 @@ ExprP Compiler::LanguageIntrinsic(const std::string& key, int l, int c) {
                     int al = tok_.line, ac = tok_.col;
                     ExprP t = ParseExpr();
                     TK k = t->type->k;
-                    if (!t->Addressable() || !(t->type->IsOrdinal() || t->type->IsReal() ||
-                                               k == TK::Str || k == TK::Variant) ||
+                    if (!t->Addressable() ||
+                        !(t->type->IsOrdinal() || t->type->IsReal() || k == TK::Str ||
+                          k == TK::Variant) ||
                         k == TK::Bool)
                         FailAt("'ReadLn' exige variáveis de texto ou número", al, ac);
                     r->targets.push_back(std::move(t));
@@ -102,7 +103,10 @@ ExprP Compiler::Shift32(Op op, ExprP& a, ExprP& b, int l, int c) {
     s->isUnsigned = a->type->intUnsigned;
     s->a = std::move(a);
     s->b = std::move(b);
-    s->type = types::Int64();
+    // the result stays a 32-bit integer, so a shift of it shifts in 32 bits again
+    const Type* t = s->a->type;
+    if (t->intBits != 32) t = types::Find(s->isUnsigned ? "cardinal" : "integer");
+    s->type = t;
     s->line = l;
     s->col = c;
     s->depth = std::max(s->a->depth, s->b->depth) + 1;

@@ -9,7 +9,7 @@ namespace qv::script::compiling {
 
 struct LabelTable {
     struct Label {
-        std::string name;  // a number, or an identifier in lower case
+        std::string name;   // a number, or an identifier in lower case
         std::string shown;  // as declared
         int block = -1;     // statement list it is placed in (-1: not placed yet)
         size_t index = 0;   // its statement's position in that list
@@ -19,11 +19,11 @@ struct LabelTable {
         int block;     // statement list of the goto
         int line, col;
     };
-    std::vector<Label> labels;   // a label's number is its index + 1
-    std::vector<int> parents;    // enclosing statement list of each list (-1: none)
-    std::vector<int> open;       // the lists being read, innermost last
+    std::vector<Label> labels;  // a label's number is its index + 1
+    std::vector<int> parents;   // enclosing statement list of each list (-1: none)
+    std::vector<int> open;      // the lists being read, innermost last
     std::vector<Jump> jumps;
-    int slot = -1;               // the frame slot of the label a goto is looking for
+    int slot = -1;  // the frame slot of the label a goto is looking for
 
     // Index of a declared label, or -1.
     int Find(const std::string& name) const {

@@ -39,7 +39,8 @@ const Case kCases[] = {
      "3 -3 -1 1 1024 128 2 7 5 -1\n"},
     {"FloatAndDivision",
      "var x: Double; begin x := 7 / 2; WriteLn(x, ' ', 1 / 3, ' ', 2.5e3, ' ', -0.5); end.",
-     " 3.5000000000000000E+000  3.3333333333333331E-001  2.5000000000000000E+003 -5.0000000000000000E-001\n"},
+     " 3.5000000000000000E+000  3.3333333333333331E-001  2.5000000000000000E+003 "
+     "-5.0000000000000000E-001\n"},
     {"IntegerStoresKeepTheirWidth",
      "var i: Integer; b: Byte; w: Word; c: Cardinal; begin i := 2147483647; i := i + 1; b := 255; "
      "b := b + 2; "
@@ -252,8 +253,8 @@ const ErrorCase kErrors[] = {
     {"begin\n  goto 5;\nend.", "Rótulo não declarado: '5'", "2:8"},
     {"label 1;\nbegin\n  goto 1;\nend.", "Rótulo '1' não marca nenhum comando", "3:3"},
     {"label 1;\nbegin\n1: ;\n1: ;\nend.", "Rótulo colocado duas vezes: '1'", "4:1"},
-    {"label 1;\nprocedure P;\nbegin\n  goto 1;\nend;\nbegin\n1:\nend.",
-     "Rótulo não declarado: '1'", "4:8"},
+    {"label 1;\nprocedure P;\nbegin\n  goto 1;\nend;\nbegin\n1:\nend.", "Rótulo não declarado: '1'",
+     "4:8"},
     {"begin\n  fim: WriteLn(1);\nend.", "Rótulo não declarado: 'fim'", "2:3"},
     {"begin\n{$IFDEF X}\n  WriteLn(1);\nend.", "{$IFDEF} sem {$ENDIF}", "2:1"},
     {"begin\n(*$ENDIF*)\nend.", "{$ENDIF} sem {$IFDEF}", "2:1"},
