@@ -41,6 +41,8 @@ begin
   else if Name = 'sysconst.srangeerror' then Result := 'Erro de verificação de intervalo'
   else if Name = 'sysconst.sinvalidcast' then Result := 'Conversão de tipo inválida'
   else if Name = 'sysconst.sinvalidvarcast' then Result := 'Conversão de tipo de variant inválida'
+  else if Name = 'sysconst.sassertionfailed' then Result := 'Falha na asserção'
+  else if Name = 'sysconst.sasserterror' then Result := '%s (%s, linha %d)'
   else Result := Value;
 end;
 
@@ -118,7 +120,9 @@ for program in "${programs[@]}"; do
   rm -rf "$run"
   mkdir -p "$run"
   rc=0
-  (cd "$run" && TZ=America/Sao_Paulo LANG=C.UTF-8 timeout 30 "$bin" </dev/null >"$work/out") || rc=$?
+  input=/dev/null
+  [ -f "${program%.pas}.in" ] && input=${program%.pas}.in
+  (cd "$run" && TZ=America/Sao_Paulo LANG=C.UTF-8 timeout 30 "$bin" <"$input" >"$work/out") || rc=$?
   if [ "$rc" != 0 ]; then
     echo "FALHOU ($rc): $rel" >&2
     cat "$work/out" >&2

@@ -63,17 +63,18 @@ void RegisterClassLibrary(Unit& u) {
         });
     // the platform's family: integer and floating-point errors have a common parent each
     const char* exceptionClasses[][2] = {
-        {"EConvertError", "Exception"},  {"EDatabaseError", "Exception"},
-        {"EIntError", "Exception"},      {"ERangeError", "EIntError"},
-        {"EDivByZero", "EIntError"},     {"EIntOverflow", "EIntError"},
-        {"EMathError", "Exception"},     {"EZeroDivide", "EMathError"},
-        {"EInvalidOp", "EMathError"},    {"EOverflow", "EMathError"},
-        {"EUnderflow", "EMathError"},    {"EAccessViolation", "Exception"},
-        {"EInvalidCast", "Exception"},   {"EStringListError", "Exception"},
-        {"EAbort", "Exception"},         {"EInOutError", "Exception"},
-        {"EEncodingError", "Exception"}, {"EScriptRuntime", "Exception"},
-        {"EVariantError", "Exception"},  {"EListError", "Exception"},
-        {"EStreamError", "Exception"},   {"EInvalidOperation", "Exception"},
+        {"EConvertError", "Exception"},    {"EDatabaseError", "Exception"},
+        {"EIntError", "Exception"},        {"ERangeError", "EIntError"},
+        {"EDivByZero", "EIntError"},       {"EIntOverflow", "EIntError"},
+        {"EMathError", "Exception"},       {"EZeroDivide", "EMathError"},
+        {"EInvalidOp", "EMathError"},      {"EOverflow", "EMathError"},
+        {"EUnderflow", "EMathError"},      {"EAccessViolation", "Exception"},
+        {"EInvalidCast", "Exception"},     {"EStringListError", "Exception"},
+        {"EAbort", "Exception"},           {"EInOutError", "Exception"},
+        {"EEncodingError", "Exception"},   {"EScriptRuntime", "Exception"},
+        {"EVariantError", "Exception"},    {"EListError", "Exception"},
+        {"EStreamError", "Exception"},     {"EInvalidOperation", "Exception"},
+        {"EAssertionFailed", "Exception"},
     };
     for (const auto& e : exceptionClasses) u.AddClass(e[0], e[1]);
 

@@ -21,7 +21,11 @@ std::unique_ptr<Program> Compiler::Run() {
     }
     if (tok_.kind == Tok::KwProgram) {
         Next();
-        ExpectIdent();
+        programName_ = ExpectIdent();
+        if (Accept(Tok::LParen)) {  // program Nome(input, output): the files are the console
+            do { ExpectIdent(); } while (Accept(Tok::Comma));
+            Expect(Tok::RParen);
+        }
         Expect(Tok::Semi);
     }
     if (tok_.kind == Tok::KwUses) {
@@ -36,6 +40,7 @@ std::unique_ptr<Program> Compiler::Run() {
         int l = tok_.line, c = tok_.col;
         Next();
         auto body = ParseStmtList({Tok::KwEnd});
+        CheckGotos();
         body->line = l;
         body->col = c;
         Expect(Tok::KwEnd);

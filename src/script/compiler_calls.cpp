@@ -244,13 +244,10 @@ ExprP Compiler::Intrinsic(const std::string& key, int l, int c, bool& handled) {
         auto w = std::make_unique<WriteExpr>();
         w->newline = key == "writeln";
         w->type = types::Void();
-        if (tok_.kind == Tok::LParen) {
-            w->args = ParseArgList();
-            for (auto& a : w->args)
-                if (a->type->k == TK::Void) FailAt("Tipos incompatíveis em 'Write'", l, c);
-        }
+        w->args = ParseWriteArgs();
         return w;
     }
+    if (ExprP e = LanguageIntrinsic(key, l, c)) return e;
     if (key == "inc" || key == "dec") {
         std::vector<ExprP> a = ParseArgList();
         if (a.empty() || a.size() > 2)
@@ -374,7 +371,7 @@ ExprP Compiler::ParseIdentifier() {
             return CallNativeSet(hr->second, nullptr, ParseOptArgs(), name, l, c);
     }
     bool handled = false;
-    if (tok_.kind == Tok::LParen || key == "write" || key == "writeln") {
+    if (tok_.kind == Tok::LParen || key == "write" || key == "writeln" || key == "readln") {
         ExprP e = Intrinsic(key, l, c, handled);
         if (handled) {
             e->line = l;

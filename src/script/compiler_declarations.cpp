@@ -20,7 +20,7 @@ void Compiler::ParseDecls() {
                 break;
             case Tok::KwProcedure:
             case Tok::KwFunction: ParseRoutine(); break;
-            case Tok::KwLabel: Fail("'label' não é suportado");
+            case Tok::KwLabel: ParseLabelSection(); break;
             default: return;
         }
     }
@@ -336,6 +336,7 @@ void Compiler::ParseRoutine() {
     withs_.clear();
     int savedLoops = loops_;
     loops_ = 0;
+    auto savedLabels = std::move(labels_);
     scope_ = &local;
     routine_ = &r;
     fn->slotTypes.clear();
@@ -360,6 +361,8 @@ void Compiler::ParseRoutine() {
     int bl = tok_.line, bc = tok_.col;
     Next();
     auto body = ParseStmtList({Tok::KwEnd});
+    CheckGotos();
+    labels_ = std::move(savedLabels);
     Expect(Tok::KwEnd);
     Expect(Tok::Semi);
     auto block = std::make_unique<BlockStmt>();

@@ -471,6 +471,7 @@ ExprP MakeBinaryNode(Op op, const Typing& t, ExprP a, ExprP b) {
 // a op b: the operands are parsed; here the operator is typed, the operands converted, the
 // node chosen, folded when constant and, on the fast path, specialised.
 ExprP Compiler::Binary(Op op, ExprP a, ExprP b, int l, int c) {
+    if (ExprP s = Shift32(op, a, b, l, c)) return s;
     const Type* ta = a->type;
     const Type* tb = b->type;
     int depth = std::max(a->depth, b->depth) + 1;

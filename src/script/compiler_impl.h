@@ -8,6 +8,7 @@
 #include "script/call_nodes.h"
 #include "script/compiler.h"
 #include "script/fast_nodes.h"
+#include "script/label_table.h"
 
 namespace qv::script::compiling {
 
@@ -200,6 +201,16 @@ private:
     void ParseRoutine();
     std::vector<ParamDecl> ParseParams();
 
+    // ---- labels and goto (compiler_goto.cpp)
+    void ParseLabelSection();
+    bool AtLabel();
+    int EnterStatementList();
+    void PlaceLabel(int block, size_t index);
+    std::unique_ptr<BlockStmt> LeaveStatementList(std::unique_ptr<BlockStmt> b, int block);
+    StmtP ParseLabeledStatement();
+    StmtP ParseGoto();
+    void CheckGotos();
+
     // ---- statements
     StmtP ParseStatement();
     StmtP ParseCompound();
@@ -226,6 +237,11 @@ private:
     ExprP ParseSetOrArray();
     ExprP ParseIn(ExprP elem);
     ExprP Intrinsic(const std::string& key, int l, int c, bool& handled);
+    // Write's fields, Str, ReadLn, Assert (compiler_language.cpp); nullptr: not one of them.
+    ExprP LanguageIntrinsic(const std::string& key, int l, int c);
+    ExprP ParseWriteField();
+    std::vector<ExprP> ParseWriteArgs();
+    ExprP Shift32(Op op, ExprP& a, ExprP& b, int l, int c);
     std::vector<ExprP> ParseArgList();
     std::vector<ExprP> ParseOptArgs() {
         if (tok_.kind == Tok::LParen) return ParseArgList();
@@ -282,6 +298,8 @@ private:
     int nesting_ = 0;
     Frame dummyFrame_{nullptr, nullptr, nullptr};
     std::vector<StmtP> globalInits_;
+    std::string programName_;             // from the program heading, when there is one
+    std::unique_ptr<LabelTable> labels_;  // of the routine being read, when it has labels
 };
 
 }  // namespace qv::script::compiling

@@ -7,6 +7,7 @@ std::unique_ptr<BlockStmt> Compiler::ParseStmtList(std::initializer_list<Tok> en
     auto b = std::make_unique<BlockStmt>();
     b->line = tok_.line;
     b->col = tok_.col;
+    int block = EnterStatementList();
     auto atEnd = [&] {
         for (Tok t : ends)
             if (tok_.kind == t) return true;
@@ -19,13 +20,17 @@ std::unique_ptr<BlockStmt> Compiler::ParseStmtList(std::initializer_list<Tok> en
             Next();
             continue;
         }
+        if (AtLabel()) {
+            PlaceLabel(block, b->body.size());
+            continue;
+        }
         StmtP s = ParseStatement();
         if (s) b->body.push_back(std::move(s));
         if (atEnd()) break;
         if (tok_.kind != Tok::Semi) Fail("Esperado ';' mas encontrado " + Shown());
         Next();
     }
-    return b;
+    return LeaveStatementList(std::move(b), block);
 }
 
 StmtP Compiler::ParseStatement() {
@@ -81,8 +86,8 @@ StmtP Compiler::ParseStatement() {
             }
             return s;
         }
-        case Tok::KwGoto: Fail("'goto' não é suportado");
-        default: return ParseSimpleStatement();
+        case Tok::KwGoto: return ParseGoto();
+        default: return AtLabel() ? ParseLabeledStatement() : ParseSimpleStatement();
     }
 }
 

@@ -126,24 +126,47 @@ void Lexer::SkipSpace() {
             while (pos_ < src_.size() && Peek() != '\n') Advance();
             continue;
         }
-        if (c == '{') {
-            int l = line_, cl = col_;
-            while (pos_ < src_.size() && Peek() != '}') Advance();
-            if (pos_ >= src_.size()) Fail("Comentário não terminado", l, cl);
-            Advance();
-            continue;
-        }
-        if (c == '(' && Peek(1) == '*') {
-            int l = line_, cl = col_;
-            Advance();
-            Advance();
-            while (pos_ < src_.size() && !(Peek() == '*' && Peek(1) == ')')) Advance();
-            if (pos_ >= src_.size()) Fail("Comentário não terminado", l, cl);
-            Advance();
-            Advance();
+        if (c == '{' || (c == '(' && Peek(1) == '*')) {
+            ReadComment();
+            if (directives_.Skipping()) SkipInactive();
             continue;
         }
         return;
+    }
+}
+
+// A { } or (* *) comment; a directive comment ({$...}) goes to the directives.
+void Lexer::ReadComment() {
+    int l = line_, cl = col_;
+    bool brace = Peek() == '{';
+    Advance();
+    if (!brace) Advance();
+    auto closing = [&] { return brace ? Peek() == '}' : Peek() == '*' && Peek(1) == ')'; };
+    bool directive = Peek() == '$';
+    size_t start = pos_ + 1;
+    while (pos_ < src_.size() && !closing()) Advance();
+    if (pos_ >= src_.size()) Fail("Comentário não terminado", l, cl);
+    if (directive) directives_.Apply(src_.substr(start, pos_ - start), l, cl);
+    Advance();
+    if (!brace) Advance();
+}
+
+// Source in a branch that conditional compilation leaves out: only comments (which may hold
+// the directive that ends the branch) and strings (which may hold a brace) are recognised.
+void Lexer::SkipInactive() {
+    while (directives_.Skipping() && pos_ < src_.size()) {
+        char c = Peek();
+        if (c == '{' || (c == '(' && Peek(1) == '*')) {
+            ReadComment();
+        } else if (c == '/' && Peek(1) == '/') {
+            while (pos_ < src_.size() && Peek() != '\n') Advance();
+        } else if (c == '\'') {
+            Advance();
+            while (pos_ < src_.size() && Peek() != '\'' && Peek() != '\n') Advance();
+            if (Peek() == '\'') Advance();
+        } else {
+            Advance();
+        }
     }
 }
 
@@ -153,6 +176,7 @@ Token Lexer::Next() {
     t.line = line_;
     t.col = col_;
     if (pos_ >= src_.size()) {
+        directives_.CheckClosed();
         t.kind = Tok::End;
         return t;
     }

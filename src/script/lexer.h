@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "script/directives.h"
+
 namespace qv::script {
 
 enum class Tok : uint8_t {
@@ -105,12 +107,15 @@ public:
 
 private:
     void SkipSpace();
+    void ReadComment();
+    void SkipInactive();
     char Peek(size_t k = 0) const { return pos_ + k < src_.size() ? src_[pos_ + k] : '\0'; }
     void Advance();
     [[noreturn]] void Fail(const std::string& msg, int line, int col);
     std::string_view src_;
     size_t pos_ = 0;
     int line_ = 1, col_ = 1;
+    Directives directives_;
 };
 
 const char* TokName(Tok t);

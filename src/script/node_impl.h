@@ -127,10 +127,9 @@ inline int64_t IntOp(int64_t x, int64_t y) {
     if constexpr (op == Op::And) return x & y;
     if constexpr (op == Op::Or) return x | y;
     if constexpr (op == Op::Xor) return x ^ y;
-    if constexpr (op == Op::Shl)
-        return y >= 64 || y < 0 ? 0 : static_cast<int64_t>(static_cast<uint64_t>(x) << y);
-    if constexpr (op == Op::Shr)
-        return y >= 64 || y < 0 ? 0 : static_cast<int64_t>(static_cast<uint64_t>(x) >> y);
+    // the count is taken modulo 64, as the processor's shift (and compiled Pascal) does
+    if constexpr (op == Op::Shl) return static_cast<int64_t>(static_cast<uint64_t>(x) << (y & 63));
+    if constexpr (op == Op::Shr) return static_cast<int64_t>(static_cast<uint64_t>(x) >> (y & 63));
     return 0;
 }
 // The integer operators that have a node (the arithmetic ones but '/', the bitwise ones).

@@ -141,6 +141,10 @@ decltype(auto) WithOp(Op op, F&& f) {
     X(SetCmp)  /* = <> <= >= of two sets */                                                  \
     X(SetIn)   /* x in S */                                                                  \
     X(SetInclude)                                                                            \
+    X(WriteField) /* an argument of Write or Str with its width and decimals */              \
+    X(ReadLn)                                                                                \
+    X(Assert)                                                                                \
+    X(Shift32) /* shl and shr on integers of 32 bits or fewer */                             \
     /* the fast path (fast_nodes.h): operand-specialised forms of the families above */      \
     X(LocalInt) /* an integer variable of this frame */                                      \
     X(LocalFloat)                                                                            \
@@ -169,6 +173,8 @@ decltype(auto) WithOp(Op op, F&& f) {
     X(TryFinally)                                                                      \
     X(Raise)                                                                           \
     X(BindRef) /* with on a record: the slot refers to the record's storage */         \
+    X(Goto)                                                                            \
+    X(Labeled) /* a statement list with labels, where a goto lands */                  \
     /* the fast path (fast_nodes.h) */                                                 \
     X(FastStore) /* a store into a local variable in one step */                       \
     X(FastTest)  /* if or while calling its test's own evaluation directly */

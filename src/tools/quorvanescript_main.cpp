@@ -17,6 +17,7 @@
 #include "db/sql_connection.h"
 #include "platform/encoding.h"
 #include "routines/rotinas_inicializacao.h"
+#include "script/console_input.h"
 #include "scripthost/inicializacao.h"
 #include "scripthost/programa_autonomo.h"
 
@@ -118,6 +119,9 @@ int Run(int argc, char** argv) {
         }
     }
 
+    // ReadLn reads the standard input (the service's programs have none)
+    qv::script::SetConsoleInput(
+        [](std::string& line) { return static_cast<bool>(std::getline(std::cin, line)); });
     qv::TQor_ProgramaAutonomo_Container c;
     c.SetCodigo_Fonte(src);
     c.SetConexaoBanco(conexao.get());

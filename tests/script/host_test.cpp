@@ -81,7 +81,7 @@ TEST(Host, RoutinesReceiveNameAndArgumentsAndFirstDeclarationWins) {
                       return Value::Int(-1);
                   });
     h.Run("var c: string; begin c := 'orig'; WriteLn(Somar(2, 0.5, c), ' ', c); end.");
-    EXPECT_EQ(h.out, "2,5 orig\n");
+    EXPECT_EQ(h.out, " 2.5000000000000000E+000 orig\n");
     ASSERT_EQ(h.calls.size(), 1u);
     EXPECT_EQ(h.calls[0], "Somar");
     ASSERT_EQ(seen.size(), 3u);
@@ -152,7 +152,7 @@ TEST(Host, ClassesPropertiesMethodsConstructorsAndRelease) {
         "WriteLn(P.Saudar('Oi')); Q := BuscarPessoa('Bia'); WriteLn(NomeDe(Q), ' ', "
         "NomeDe(Matriz), ' ', "
         "Q is TPessoa, ' ', Matriz.Nome); R := TPessoa.Create('Caio'); P.Free; end.");
-    EXPECT_EQ(h.out, "Oi, Ana Lima (Saudar)\nBia Empresa True Empresa\n");
+    EXPECT_EQ(h.out, "Oi, Ana Lima (Saudar)\nBia Empresa TRUE Empresa\n");
     // P freed by the script, Q (handed over by a routine) and R forgotten: all released once;
     // the named object belongs to the host and is not
     std::vector<ObjectHandle> expected{101, 102, 103};

@@ -39,7 +39,8 @@ const Case kCases[] = {
      "3 -3 -1 1 1024 128 2 7 5 -1\n"},
     {"FloatAndDivision",
      "var x: Double; begin x := 7 / 2; WriteLn(x, ' ', 1 / 3, ' ', 2.5e3, ' ', -0.5); end.",
-     "3,5 0,333333333333333 2500 -0,5\n"},
+     " 3.5000000000000000E+000  3.3333333333333331E-001  2.5000000000000000E+003 "
+     "-5.0000000000000000E-001\n"},
     {"IntegerStoresKeepTheirWidth",
      "var i: Integer; b: Byte; w: Word; c: Cardinal; begin i := 2147483647; i := i + 1; b := 255; "
      "b := b + 2; "
@@ -61,15 +62,15 @@ const Case kCases[] = {
     {"CurrencyIsFixedPoint",
      "var a, b: Currency; begin a := 0.1; b := a * 3; WriteLn(b, ' ', a + 0.2, ' ', CurrToStr(10 / "
      "3)); end.",
-     "0,3 0,3 3,3333\n"},
+     " 2.9999999999999999E-001  3.0000000000000004E-001 3,3333\n"},
     {"BooleanShortCircuit",
      "function Boom: Boolean; begin WriteLn('boom'); Result := True; end;\n"
      "begin if False and Boom then WriteLn('x'); if True or Boom then WriteLn('y'); "
      "WriteLn(True xor False, ' ', not True); end.",
-     "y\nTrue False\n"},
+     "y\nTRUE FALSE\n"},
     {"Comparisons",
      "begin WriteLn(1 < 2, 2 <= 2, 'abc' < 'abd', 'b' > 'a', 1.5 >= 2, 3 <> 3, True > False); end.",
-     "TrueTrueTrueTrueFalseFalseTrue\n"},
+     "TRUETRUETRUETRUEFALSEFALSETRUE\n"},
     {"StringConcatenationAndIndexing",
      "var s: string; c: Char; begin s := 'ação'; c := s[2]; s[1] := 'A'; "
      "WriteLn(s, ' ', Length(s), ' ', c, ' ', s + '!' + c); end.",
@@ -82,7 +83,7 @@ const Case kCases[] = {
      "var i: Integer; s: string; d: Double; v: Variant; begin i := '42'; s := 17; d := '2,5'; v := "
      "'3'; "
      "WriteLn(i + 1, ' ', s + '!', ' ', d * 2, ' ', v + 4, ' ', v + 'x'); end.",
-     "43 17! 5 7 3x\n"},
+     "43 17!  5.0000000000000000E+000 7 3x\n"},
     {"IfElseChains",
      "var i: Integer; begin for i := 1 to 3 do if i = 1 then Write('a') else if i = 2 then "
      "Write('b') else Write('c'); "
@@ -125,7 +126,7 @@ const Case kCases[] = {
      "function IsOdd(n: Integer): Boolean; begin if n = 0 then Result := False else Result := "
      "IsEven(n - 1); end;\n"
      "begin WriteLn(IsEven(10), IsOdd(7)); end.",
-     "TrueTrue\n"},
+     "TRUETRUE\n"},
     {"ExitAndExitWithValue",
      "function F(n: Integer): string; begin Result := 'start'; if n > 0 then Exit('pos'); if n < 0 "
      "then Exit; "
@@ -147,7 +148,7 @@ const Case kCases[] = {
      "type TCor = (Vermelho, Verde, Azul); var c: TCor; begin c := Azul; WriteLn(Ord(c), ' ', c = "
      "Azul, ' ', "
      "Ord(Verde)); case c of Vermelho: WriteLn('r'); Azul: WriteLn('b'); end; end.",
-     "2 True 1\nb\n"},
+     "2 TRUE 1\nb\n"},
     {"ConstantsTypedAndFolded",
      "const N = 3 * 4; S = 'ab' + 'c'; T: Integer = 5; var x: Integer = 2; begin WriteLn(N, S, T, "
      "x); end.",
@@ -157,7 +158,7 @@ const Case kCases[] = {
      "Length(s) do "
      "if s[n] in ['0'..'9', 'Z'] then Inc(hits); n := 5; WriteLn(hits, ' ', n in [1, 3..6], ' ', 7 "
      "in [1..3]); end.",
-     "3 True False\n"},
+     "3 TRUE FALSE\n"},
     {"TryExceptOnClassesElseAndReraise",
      "procedure Fail(k: Integer); begin case k of 1: raise EConvertError.Create('conv'); 2: raise "
      "Exception.Create('gen'); "
@@ -187,19 +188,19 @@ const Case kCases[] = {
     {"WithStatementReachesMembers",
      "var L: TStringList; begin L := TStringList.Create; with L do begin Add('b'); Add('a'); Sort; "
      "WriteLn(Count, Strings[0], Text = 'a'#13#10'b'#13#10); end; L.Free; end.",
-     "2aTrue\n"},
+     "2aTRUE\n"},
     {"IsAsAndTypecasts",
      "var o: TObject; L: TStringList; begin L := TStringList.Create; o := L; WriteLn(o is "
      "TStringList, ' ', "
      "o is Exception, ' ', (o as TStrings).Count, ' ', TStringList(o).Count); L.Free; "
      "WriteLn(Integer('17') + 1, Integer('7'), ' ', string(12) + '!', ' ', Chr(65), Ord('a'), ' ', "
      "Char(66)); end.",
-     "True False 0 0\n1855 12! A97 B\n"},
+     "TRUE FALSE 0 0\n1855 12! A97 B\n"},
     {"AssignedNilAndFreeAndNil",
      "var L: TStringList; begin WriteLn(Assigned(L), L = nil); L := TStringList.Create; "
      "WriteLn(Assigned(L)); "
      "FreeAndNil(L); WriteLn(Assigned(L)); end.",
-     "FalseTrue\nTrue\nFalse\n"},
+     "FALSETRUE\nTRUE\nFALSE\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Script, Language, ::testing::ValuesIn(kCases),
@@ -246,6 +247,18 @@ const ErrorCase kErrors[] = {
     // a constant no integer holds is a compile error, not an exception out of Compile
     {"var m: array[0..99999999999999999999999] of Integer;\nbegin end.",
      "fora do intervalo de inteiros", "1:40"},
+    // goto reaches labels of its own statement list or of lists around it, in its routine
+    {"label L;\nbegin\n  goto L;\n  if True then\n  begin\n  L: WriteLn(1);\n  end;\nend.",
+     "'goto' para dentro de um bloco: rótulo 'L'", "3:3"},
+    {"begin\n  goto 5;\nend.", "Rótulo não declarado: '5'", "2:8"},
+    {"label 1;\nbegin\n  goto 1;\nend.", "Rótulo '1' não marca nenhum comando", "3:3"},
+    {"label 1;\nbegin\n1: ;\n1: ;\nend.", "Rótulo colocado duas vezes: '1'", "4:1"},
+    {"label 1;\nprocedure P;\nbegin\n  goto 1;\nend;\nbegin\n1:\nend.", "Rótulo não declarado: '1'",
+     "4:8"},
+    {"begin\n  fim: WriteLn(1);\nend.", "Rótulo não declarado: 'fim'", "2:3"},
+    {"begin\n{$IFDEF X}\n  WriteLn(1);\nend.", "{$IFDEF} sem {$ENDIF}", "2:1"},
+    {"begin\n(*$ENDIF*)\nend.", "{$ENDIF} sem {$IFDEF}", "2:1"},
+    {"var s: string;\nbegin\n  Str(1, 2);\nend.", "'Str' exige uma variável de texto", "3:10"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Script, CompileErrors, ::testing::ValuesIn(kErrors));
@@ -265,7 +278,7 @@ TEST(ScriptRun, RunawayRecursionIsAScriptErrorNotACrash) {
         "var caught: Boolean; begin try F(0); except on E: Exception do caught := True; end; "
         "WriteLn(caught); "
         "F(0); end.");
-    EXPECT_EQ(r.output, "True\n");
+    EXPECT_EQ(r.output, "TRUE\n");
     EXPECT_NE(r.error.find("Estouro de pilha"), std::string::npos) << r.error;
 }
 

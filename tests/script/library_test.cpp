@@ -28,7 +28,8 @@ const ExprCase kRoutines[] = {
     {"IntToStr(-5), StrToInt(' 12'), ' ', IntToStr(-5) + StrToInt(' 12')", "-512 7"},
     {"StrToIntDef('x', 7), StrToIntDef('$1F', 0)", "731"},
     {"FloatToStr(0.1 + 0.2), ' ', FloatToStr(1e20), ' ', FloatToStr(-1.5e-7)", "0,3 1E20 -1,5E-7"},
-    {"StrToFloat('1,5') * 2, ' ', StrToFloatDef('1.5', -1)", "3 -1"},
+    {"StrToFloat('1,5') * 2, ' ', StrToFloatDef('1.5', -1)",
+     " 3.0000000000000000E+000 -1.0000000000000000E+000"},
     {"CurrToStr(1.5), ' ', CurrToStr(2), ' ', CurrToStr(1.23456)", "1,5 2 1,2346"},
     {"FormatFloat('#,##0.00', 1234567.891), ' ', FormatFloat('0.000', -0.5)",
      "1.234.567,89 -0,500"},
@@ -48,7 +49,7 @@ const ExprCase kRoutines[] = {
      "AçãOÁbcAÇÃOáéçX"},
     {"CompareText('abc', 'ABC'), CompareText('b', 'a') > 0, CompareStr('a', 'b') < 0, "
      "SameText('Abc', 'aBC')",
-     "0TrueTrueTrue"},
+     "0TRUETRUETRUE"},
     {"StringReplace('aAa', 'a', 'b', [rfReplaceAll]), StringReplace('aAa', 'a', 'b', "
      "[rfReplaceAll, rfIgnoreCase]), "
      "StringReplace('aAa', 'a', 'b', [])",
@@ -56,15 +57,16 @@ const ExprCase kRoutines[] = {
     {"StringOfChar('-', 3), QuotedStr('d''a'), Chr(65), Ord('A'), Ord('ç')", "---'d''a'A65231"},
     // math
     {"Round(2.5), Round(3.5), Round(-2.5), ' ', Trunc(-2.7), ' ', Int(-2.7), ' ', Frac(2.75)",
-     "24-2 -2 -2 0,75"},
+     "24-2 -2 -2.0000000000000000E+000  7.5000000000000000E-001"},
     {"Abs(-3), ' ', Abs(-2.5), ' ', Sqr(3), ' ', Sqr(1.5), ' ', Sqrt(16), ' ', Power(2, 10)",
-     "3 2,5 9 2,25 4 1024"},
+     "3  2.5000000000000000E+000 9  2.2500000000000000E+000  4.0000000000000000E+000  "
+     "1.0240000000000000E+003"},
     {"Min(3, 5), Max(3, 5), ' ', Min(2.5, 1), ' ', Max(2.5, 1), ' ', Odd(3), Odd(4)",
-     "35 1 2,5 TrueFalse"},
-    {"(Random(10) >= 0) and (Random(10) < 10), ' ', Random < 1", "True True"},
+     "35  1.0000000000000000E+000  2.5000000000000000E+000 TRUEFALSE"},
+    {"(Random(10) >= 0) and (Random(10) < 10), ' ', Random < 1", "TRUE TRUE"},
     // dates
     {"DateToStr(EncodeDate(2024, 2, 29)), ' ', IsLeapYear(1900), IsLeapYear(2000)",
-     "29/02/2024 FalseTrue"},
+     "29/02/2024 FALSETRUE"},
     {"DaysInMonth(EncodeDate(2023, 2, 1)), DayOfWeek(EncodeDate(2024, 1, 7)), ' ', "
      "DateToStr(IncMonth(EncodeDate(2024, 1, 31), 1))",
      "281 29/02/2024"},
@@ -77,10 +79,10 @@ const ExprCase kRoutines[] = {
     {"StrToDate('05/03/2024') = EncodeDate(2024, 3, 5), StrToDateTime('05/03/2024 10:30:00') > "
      "StrToDate('05/03/2024'), "
      "' ', TimeToStr(StrToTime('10:30'))",
-     "TrueTrue 10:30:00"},
+     "TRUETRUE 10:30:00"},
     // variants
     {"VarToStr(Null) + '|', VarIsNull(Null), VarIsEmpty(Unassigned), VarIsNull(Unassigned)",
-     "|TrueTrueFalse"},
+     "|TRUETRUEFALSE"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Script, Routines, ::testing::ValuesIn(kRoutines));
@@ -162,7 +164,7 @@ TEST(StringList, TextCommaAndDelimitedForms) {
         "L.Free; end.");
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(r.output,
-              "[a][b c][d\"e][][f][g]\na,\"b c\",\"d\"\"e\",,f,g\n[x y][z][][w]\n3tres\nTrue\n");
+              "[a][b c][d\"e][][f][g]\na,\"b c\",\"d\"\"e\",,f,g\n[x y][z][][w]\n3tres\nTRUE\n");
 }
 
 TEST(StringList, NamesAndValues) {

@@ -13,8 +13,14 @@ endif()
 
 file(REMOVE_RECURSE ${WORKDIR})
 file(MAKE_DIRECTORY ${WORKDIR})
+# the program's standard input: <name>.in beside it, or none
+string(REGEX REPLACE "\\.pas$" ".in" input ${PROGRAM})
+if(NOT EXISTS ${input})
+  set(input /dev/null)
+endif()
 execute_process(COMMAND ${QUORVANESCRIPT} run ${PROGRAM}
   WORKING_DIRECTORY ${WORKDIR}
+  INPUT_FILE ${input}
   OUTPUT_VARIABLE actual ERROR_VARIABLE errors RESULT_VARIABLE rc)
 file(READ ${EXPECTED} expected)
 

@@ -1,0 +1,45 @@
+#pragma once
+// Nodes of the console and checking intrinsics: ReadLn and Assert.
+#include <string>
+
+#include "script/node_impl.h"
+
+namespace qv::script {
+
+// A failed Assert (the class scripts catch: EAssertionFailed).
+QV_DECLARE_EXCEPTION(EAssertionFailed, Exception);
+
+// ReadLn(a, b...): reads one line of the console input into its variables. A string takes the
+// rest of the line, a Char one character, a number the next word. With no input left the
+// variables become empty (zero, '').
+struct ReadLnExpr final : ExprOf<ExprKind::ReadLn> {
+    std::vector<ExprP> targets;
+    Value Eval(Frame& f) override;
+};
+
+// Assert(cond[, message]): raises EAssertionFailed when cond is false, with the message in the
+// form "message (file, linha N)"; "Falha na asserção" when none is given.
+struct AssertExpr final : ExprOf<ExprKind::Assert> {
+    ExprP cond, message;
+    std::string file;
+    Value Eval(Frame& f) override;
+};
+
+// shl and shr on an integer of 32 bits or fewer: computed in 32 bits, the count taken modulo
+// 32, the result read back with the operand's sign (Byte, Word and Cardinal are unsigned).
+struct Shift32Expr final : ExprOf<ExprKind::Shift32> {
+    ExprP a, b;
+    bool left = true;
+    bool isUnsigned = false;
+    int64_t EvalInt(Frame& f) override {
+        uint32_t x = static_cast<uint32_t>(a->EvalInt(f));
+        uint32_t n = static_cast<uint32_t>(b->EvalInt(f)) & 31;
+        uint32_t r = left ? x << n : x >> n;
+        return isUnsigned ? int64_t{r} : int64_t{static_cast<int32_t>(r)};
+    }
+    Value Eval(Frame& f) override { return Value::Int(EvalInt(f)); }
+    double EvalFloat(Frame& f) override { return static_cast<double>(EvalInt(f)); }
+    bool Foldable() const override { return a->IsConst() && b->IsConst(); }
+};
+
+}  // namespace qv::script
