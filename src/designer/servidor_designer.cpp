@@ -51,7 +51,8 @@ json Fields(TClientDataSet* data) {
     if (data == nullptr || !data->Active()) return list;
     for (int i = 0; i < data->FieldCount(); ++i) {
         TDataSetField& f = data->Fields()[i];
-        list.push_back({{"nome", f.FieldName()}, {"rotulo", f.DisplayLabel()}, {"tipo", FieldKind(f)}});
+        list.push_back(
+            {{"nome", f.FieldName()}, {"rotulo", f.DisplayLabel()}, {"tipo", FieldKind(f)}});
     }
     return list;
 }
@@ -59,8 +60,7 @@ json Fields(TClientDataSet* data) {
 bool SameSecret(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     unsigned char diff = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
     return diff == 0;
 }
 
@@ -164,21 +164,21 @@ void DesignerServer::Routes() {
         }
         res.set_content(body, ContentType(name));
     };
-    http_->Get("/", [page](const httplib::Request&, httplib::Response& res) {
-        page("index.html", res);
-    });
-    http_->Get(R"(/([a-z]+\.(?:css|js)))", [page](const httplib::Request& req,
-                                                   httplib::Response& res) {
-        page(req.matches[1].str(), res);
-    });
+    http_->Get(
+        "/", [page](const httplib::Request&, httplib::Response& res) { page("index.html", res); });
+    http_->Get(R"(/([a-z]+\.(?:css|js)))",
+               [page](const httplib::Request& req, httplib::Response& res) {
+                   page(req.matches[1].str(), res);
+               });
 
     http_->Get("/api/relatorio", [this](const httplib::Request&, httplib::Response& res) {
         std::lock_guard lock(mutex_);
         TQor_RelatorioDesignerDTO* dto = bo_.RelatorioDesignerDTO();
         json pipelines = json::array();
         for (const auto& p : bo_.PipeLines())
-            pipelines.push_back(
-                {{"nome", p.NomeUsuario}, {"principal", p.Principal}, {"campos", Fields(p.DataSet)}});
+            pipelines.push_back({{"nome", p.NomeUsuario},
+                                 {"principal", p.Principal},
+                                 {"campos", Fields(p.DataSet)}});
         SendJson(res, 200,
                  json{{"codigo", dto ? dto->CdRelatorio() : std::string()},
                       {"titulo", dto ? dto->TituloRelatorio() : std::string()},
@@ -198,24 +198,24 @@ void DesignerServer::Routes() {
         return false;
     };
 
-    http_->Put("/api/leiaute", [this, layoutOf](const httplib::Request& req,
-                                                httplib::Response& res) {
-        report::Layout layout;
-        if (!layoutOf(req.body, layout, res)) return;
-        std::lock_guard lock(mutex_);
-        bo_.LeiauteDesigner() = std::move(layout);
-        SendJson(res, 200, json{{"ok", true}});
-    });
+    http_->Put("/api/leiaute",
+               [this, layoutOf](const httplib::Request& req, httplib::Response& res) {
+                   report::Layout layout;
+                   if (!layoutOf(req.body, layout, res)) return;
+                   std::lock_guard lock(mutex_);
+                   bo_.LeiauteDesigner() = std::move(layout);
+                   SendJson(res, 200, json{{"ok", true}});
+               });
 
-    http_->Post("/api/previa", [this, layoutOf](const httplib::Request& req,
-                                                httplib::Response& res) {
-        report::Layout layout;
-        if (!layoutOf(req.body, layout, res)) return;
-        std::lock_guard lock(mutex_);
-        try {
-            res.set_content(bo_.Previa(layout), "application/pdf");
-        } catch (const std::exception& e) { SendError(res, 422, e.what()); }
-    });
+    http_->Post("/api/previa",
+                [this, layoutOf](const httplib::Request& req, httplib::Response& res) {
+                    report::Layout layout;
+                    if (!layoutOf(req.body, layout, res)) return;
+                    std::lock_guard lock(mutex_);
+                    try {
+                        res.set_content(bo_.Previa(layout), "application/pdf");
+                    } catch (const std::exception& e) { SendError(res, 422, e.what()); }
+                });
 
     http_->Post("/api/salvar", [this, layoutOf](const httplib::Request& req,
                                                 httplib::Response& res) {
@@ -261,8 +261,7 @@ void DesignerServer::Routes() {
         std::lock_guard lock(mutex_);
         bo_.LeiauteDesigner() = std::move(layout);
         try {
-            bool closes = bo_.DesignerClose(
-                [resposta](const std::string&) { return resposta; });
+            bool closes = bo_.DesignerClose([resposta](const std::string&) { return resposta; });
             SendJson(res, 200, json{{"fechado", closes}});
             if (closes) {
                 closed_ = true;

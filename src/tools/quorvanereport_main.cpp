@@ -1,5 +1,6 @@
 // quorvanereport: a report of the database by hand, outside the service.
-//   quorvanereport design CODE -pathdb PATH -userdb USER -passdb PASS [-port N] [-param NAME=VALUE]...
+//   quorvanereport design CODE -pathdb PATH -userdb USER -passdb PASS [-port N] [-param
+//   NAME=VALUE]...
 //       runs the report's scripts and opens its layout in the designer, served to a browser on
 //       127.0.0.1 at the address printed (with its one-time access token)
 //   quorvanereport pdf CODE -pathdb PATH -userdb USER -passdb PASS [-param NAME=VALUE]... -out FILE
