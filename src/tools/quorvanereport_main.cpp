@@ -8,10 +8,14 @@
 // Parameter values are written as in the ERP: dates dd/mm/yyyy, numbers with a decimal comma.
 // Exit codes: 0 done, 1 the report failed (or the database or the report could not be opened),
 // 64 bad command line.
+#include <atomic>
 #include <cctype>
+#include <chrono>
+#include <csignal>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/factory_dao.h"
@@ -26,6 +30,39 @@
 #include "scripthost/inicializacao.h"
 
 namespace {
+
+// Set by SIGINT or SIGTERM while the designer is open: it closes without storing anything.
+std::atomic<bool> gInterrompido{false};
+extern "C" void AoInterromper(int) { gInterrompido = true; }
+
+// Serves the designer until the page closes it or the program is interrupted.
+bool ServirDesigner(qv::TQor_RelatorioDesignerBO& designer, const std::string& codigo, int porta) {
+    qv::designer::DesignerServer servidor(designer);
+    servidor.Bind(porta);
+    struct sigaction sa {};
+    sa.sa_handler = AoInterromper;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    std::atomic<bool> terminou{false};
+    // The handler only sets a flag; this thread turns it into a stop of the server.
+    std::thread vigia([&] {
+        while (!terminou) {
+            if (gInterrompido) {
+                servidor.Stop();
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    std::cout << "Designer do relatório " << codigo << ": abra no navegador deste computador\n  "
+              << servidor.Url() << "\nFeche pelo botão Fechar da página.\n"
+              << std::flush;
+    servidor.Run();
+    terminou = true;
+    vigia.join();
+    return servidor.Closed();
+}
 
 int Usage() {
     std::cerr << "Uso: quorvanereport design CODIGO -pathdb CAMINHO -userdb USUARIO -passdb SENHA "
@@ -173,17 +210,11 @@ int Run(int argc, char** argv) {
             bool fechado = false;
             relatorio.QorRelatorioDesignerBO()->SetJanelaDesigner(
                 [&](qv::TQor_RelatorioDesignerBO& designer) {
-                    qv::designer::DesignerServer servidor(designer);
-                    servidor.Bind(l.porta);
-                    std::cout << "Designer do relatório " << l.codigo
-                              << ": abra no navegador deste computador\n  " << servidor.Url()
-                              << "\nFeche pelo botão Fechar da página.\n"
-                              << std::flush;
-                    servidor.Run();
-                    fechado = servidor.Closed();
+                    fechado = ServirDesigner(designer, l.codigo, l.porta);
                 });
             relatorio.Desenhar(&entrada);
-            std::cout << (fechado ? "Designer fechado.\n" : "Designer encerrado.\n");
+            std::cout << (fechado ? "Designer fechado.\n"
+                                  : "Designer interrompido: o que não foi salvo se perdeu.\n");
         }
     } catch (const std::exception& e) {
         std::cout << std::flush;

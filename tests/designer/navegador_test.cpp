@@ -65,7 +65,8 @@ TEST(DesignerNoNavegador, EditaVisualizaGravaEReabre) {
 
     std::string cmd = "/usr/bin/python3 '" + std::string(QV_SOURCE_DIR) +
                       "/tests/designer/navegador_designer.py' '" + QV_BINARY_DIR +
-                      "/quorvanereport' '" + db.path() + "' VENDAS '" + dir.path().string() + "' 2>&1";
+                      "/quorvanereport' '" + db.path() + "' VENDAS '" + dir.path().string() +
+                      "' 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string saida;

@@ -21,8 +21,7 @@ double Px(double pixels) { return pixels * report::kMmPerScreenPixel; }
 class RelatorioDesigner : public RelatorioBanco {
 protected:
     std::string Preparo() override {
-        return Relatorio(1, "SEM_SUB", "Vendas sem sub-relatórios", kScriptVendas, {},
-                       {"INICIO"}) +
+        return Relatorio(1, "SEM_SUB", "Vendas sem sub-relatórios", kScriptVendas, {}, {"INICIO"}) +
                Relatorio(2, "TRES_SUB", "Vendas com três", kScriptVendas,
                          {kSubCopia, kSubCopia, kSubCopia}, {"INICIO"});
     }
@@ -143,7 +142,8 @@ TEST_F(RelatorioDesigner, CancelarMantemODesignerAbertoESimGrava) {
         });
         ASSERT_NE(titulo, nullptr);
         titulo->text = "Título editado";
-        fechamentos.push_back(d.DesignerClose([](const std::string&) { return Resposta::Cancelar; }));
+        fechamentos.push_back(
+            d.DesignerClose([](const std::string&) { return Resposta::Cancelar; }));
         depoisDoCancelar = Gravado(1);
         // Still open: the user edits on and closes again, asked again.
         titulo->font.size = 20;

@@ -228,6 +228,15 @@ function drawComponent(c, holder) {
     if (c.shapeType === 'ellipse') el.style.borderRadius = '50%';
     if (c.shapeType === 'roundRect') el.style.borderRadius = (3 * scale()) + 'px';
     if (c.filled) el.style.backgroundColor = c.fillColor || '#ffffff';
+  } else if (c.type === 'image' && c.imageData) {
+    const img = document.createElement('img');
+    const kind = c.imageData.startsWith('iVBOR') ? 'png' : c.imageData.startsWith('/9j/') ? 'jpeg' : 'bmp';
+    img.src = 'data:image/' + kind + ';base64,' + c.imageData;
+    img.style.width = '100%';
+    img.style.height = '100%';
+    img.style.objectFit = c.stretchImage === false ? 'none' : c.keepAspect === false ? 'fill' : 'contain';
+    img.draggable = false;
+    el.appendChild(img);
   } else {
     el.appendChild(document.createTextNode(componentText(c)));
   }
@@ -512,7 +521,26 @@ function componentProperties(panel, c) {
       c.penStyle || 'solid', setter(c, 'penStyle', 'solid')));
     field(panel, 'Estica com a banda', 'stretchWithParent', checkInput(c.stretchWithParent, setter(c, 'stretchWithParent', false)));
   }
-  if (c.type === 'image') field(panel, 'Arquivo', 'imageFile', textInput(c.imageFile, setter(c, 'imageFile', '')));
+  if (c.type === 'image') {
+    field(panel, 'Arquivo no servidor', 'imageFile', textInput(c.imageFile, setter(c, 'imageFile', '')));
+    const upload = document.createElement('input');
+    upload.type = 'file';
+    upload.accept = 'image/png,image/jpeg,image/bmp';
+    upload.addEventListener('change', () => {
+      const f = upload.files[0];
+      if (!f) return;
+      const reader = new FileReader();
+      reader.onload = () => change(() => { c.imageData = String(reader.result).split(',')[1]; delete c.imageFile; });
+      reader.readAsDataURL(f);
+    });
+    field(panel, 'Embutir no leiaute', 'imageData', upload);
+    if (c.imageData) {
+      const drop = document.createElement('button');
+      drop.textContent = 'Remover a imagem embutida';
+      drop.addEventListener('click', () => change(() => { delete c.imageData; }));
+      field(panel, '', 'imageDataRemove', drop);
+    }
+  }
   if (c.type === 'image' || c.type === 'dbImage') {
     field(panel, 'Ajustar à caixa', 'stretchImage', checkInput(c.stretchImage !== false, setter(c, 'stretchImage', true)));
     field(panel, 'Manter proporção', 'keepAspect', checkInput(c.keepAspect !== false, setter(c, 'keepAspect', true)));
