@@ -104,6 +104,9 @@ std::string NewToken() {
 
 DesignerServer::DesignerServer(TQor_RelatorioDesignerBO& bo)
     : bo_(bo), http_(std::make_unique<httplib::Server>()), token_(NewToken()) {
+    // Stopping waits for the connections the browser keeps open: a short idle time lets the
+    // program end promptly once the designer is closed.
+    http_->set_keep_alive_timeout(1);
     Routes();
 }
 

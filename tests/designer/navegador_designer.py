@@ -24,6 +24,12 @@ from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select, WebDriverWait
 
 TOOL, DATABASE, CODE, WORKDIR = sys.argv[1:5]
+STARTED = time.time()
+
+
+def step(name):
+    """Progress with the seconds since the start, shown when the test fails."""
+    print(f"{time.time() - STARTED:6.1f}s {name}", flush=True)
 
 
 def start_designer():
@@ -92,6 +98,7 @@ def first_opening(driver, proc, url):
 
     driver.get(url)
     wait_for(driver, "body[data-ready='1']")
+    step("página carregada")
 
     # Move a label 10 mm to the right (37.8 screen pixels at 100%).
     component(driver, "LBVENDEDOR").click()  # selecting draws the page again
@@ -125,6 +132,7 @@ def first_opening(driver, proc, url):
     check(Select(prop(driver, "resetGroup")).first_selected_option.get_attribute("value")
           == "GRUPO1", "refazer não voltou")
 
+    step("editado")
     # The preview is our engine's PDF of the edited layout with the report's data.
     driver.find_element(By.ID, "btn-preview").click()
     wait_for(driver, "body[data-preview]")
@@ -141,6 +149,7 @@ def first_opening(driver, proc, url):
         check(total in text, f"a visualização não tem a soma {total}:\n{text}")
     driver.find_element(By.ID, "btn-preview-close").click()
 
+    step("visualizado")
     driver.find_element(By.ID, "btn-save").click()
     wait_for(driver, "body[data-saved]")
 
@@ -177,11 +186,14 @@ def main():
               "--window-size=1400,1000"):
         options.add_argument(a)
     driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    step("navegador aberto")
     driver.set_script_timeout(60)
     proc = None
     try:
         proc, url = start_designer()
+        step("designer aberto")
         moved = first_opening(driver, proc, url)
+        step("primeira abertura feita")
         proc, url2 = start_designer()
         check(url2 != url, "o código de acesso se repetiu")
         second_opening(driver, proc, url2, moved)

@@ -96,8 +96,8 @@ TEST_F(QuorvaneReport, ErrosDizemOQueFaltouEOCodigoDeSaida) {
         {"pdf VENDAS" + banco + " -param INICIO=ontem" + out, 1,
          "Valor inválido para o parâmetro INICIO (data dd/mm/aaaa): ontem"},
         {"pdf VENDAS" + banco + " -out '" + dir.file("nao/existe/x.pdf") + "'", 1, "x.pdf"},
-        {"pdf VENDAS" + banco, 64, "Uso:"},                       // no -out
-        {"design VENDAS" + banco + " -port porta", 64, "Uso:"},   // a port is a number
+        {"pdf VENDAS" + banco, 64, "Uso:"},                        // no -out
+        {"design VENDAS" + banco + " -port porta", 64, "Uso:"},    // a port is a number
         {"design VENDAS" + banco + " -param INICIO", 64, "Uso:"},  // NAME=VALUE
         {"imprimir VENDAS" + banco, 64, "Uso:"},
     };
