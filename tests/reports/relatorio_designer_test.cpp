@@ -160,6 +160,34 @@ TEST_F(RelatorioDesigner, CancelarMantemODesignerAbertoESimGrava) {
     EXPECT_EQ(bo_->QorRelatorioDesignerDTO()->Relatorio(), Gravado(1));
 }
 
+// The database refuses the update of the report's row.
+class RelatorioDesignerTravado : public RelatorioDesigner {
+protected:
+    std::string Preparo() override {
+        return RelatorioDesigner::Preparo() +
+               "CREATE EXCEPTION E_TRAVADO 'Relatorio travado pelo ERP';\n"
+               "SET TERM ^ ;\n"
+               "CREATE TRIGGER QOR_RELATORIO_TRAVA FOR QOR_RELATORIO BEFORE UPDATE AS\n"
+               "BEGIN EXCEPTION E_TRAVADO; END^\n"
+               "SET TERM ; ^\n";
+    }
+};
+
+TEST_F(RelatorioDesignerTravado, FalhaAoGravarNoSimPropagaEODesignerSegueAberto) {
+    std::string erro;
+    bool fechouDepois = false;
+    Desenhar(1, [&](TQor_RelatorioDesignerBO& d) {
+        try {
+            d.DesignerClose([](const std::string&) { return Resposta::Sim; });
+        } catch (const std::exception& e) { erro = e.what(); }
+        // Still open: a later close asks again.
+        fechouDepois = d.DesignerClose([](const std::string&) { return Resposta::Nao; });
+    });
+    EXPECT_NE(erro.find("Relatorio travado pelo ERP"), std::string::npos) << erro;
+    EXPECT_TRUE(fechouDepois);
+    EXPECT_EQ(Gravado(1), "");
+}
+
 TEST_F(RelatorioDesigner, SemJanelaDeDesignerOErroDizOndeAbrir) {
     try {
         Desenhar(1, nullptr);
