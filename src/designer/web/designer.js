@@ -659,6 +659,10 @@ function addBand() {
   const key = document.getElementById('add-band').value;
   const s = currentSection();
   if (s[key]) { status('A banda já existe.', true); return; }
+  if (state.section && (key === 'pageHeader' || key === 'pageFooter')) {
+    status('Cabeçalho e rodapé de página ficam no relatório principal.', true);
+    return;
+  }
   change(() => { s[key] = { height: 10, components: [] }; state.band = key; state.selected = []; });
 }
 
