@@ -1,6 +1,5 @@
 #include "dataset/client_dataset.h"
 
-#include <strings.h>
 #include <algorithm>
 
 #include "dataset/filter_expr.h"
@@ -8,31 +7,23 @@
 #include "dataset/provider.h"
 #include "platform/encoding.h"
 #include "platform/exception.h"
+#include "platform/text.h"
 
 namespace qv {
 namespace {
-
-std::string Trimmed(std::string_view s) {
-    size_t b = s.find_first_not_of(" \t\r\n"), e = s.find_last_not_of(" \t\r\n");
-    return b == std::string_view::npos ? std::string() : std::string(s.substr(b, e - b + 1));
-}
 
 std::vector<std::string> SplitNames(std::string_view names) {
     std::vector<std::string> out;
     size_t start = 0;
     while (start <= names.size()) {
         size_t semi = names.find(';', start);
-        std::string part = Trimmed(names.substr(
+        std::string part = Trim(names.substr(
             start, semi == std::string_view::npos ? std::string_view::npos : semi - start));
         if (!part.empty()) out.push_back(part);
         if (semi == std::string_view::npos) break;
         start = semi + 1;
     }
     return out;
-}
-
-bool SameNameCI(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
 bool StartsWithFolded(std::string_view text, std::string_view prefix) {
@@ -71,7 +62,7 @@ void TClientDataSet::CreateDataSet() {
     std::vector<FieldSpec> specs;
     for (int i = 0; i < field_defs_.Count(); ++i) {
         const TFieldDef& d = field_defs_.Items(i);
-        if (Trimmed(d.Name).empty())
+        if (Trim(d.Name).empty())
             throw EDatabaseError("Nome de campo vazio na definição do dataset");
         specs.push_back(FieldSpec{d.Name, d.DataType, d.Size, d.Required, d.Precision});
     }
@@ -460,7 +451,7 @@ void TClientDataSet::EmptyDataSet() {
 void TClientDataSet::ApplyFilter() {
     filter_.reset();
     if (!active_ || !filtered_) return;
-    std::string text = Trimmed(filter_text_);
+    std::string text = Trim(filter_text_);
     if (text.empty()) return;
     filter_ = CompileFilter(filter_text_, *store_);
 }
@@ -514,14 +505,14 @@ void TClientDataSet::ApplyIndex() {
     if (!active_) return;
     if (!index_name_.empty()) {
         auto it = std::find_if(index_defs_.begin(), index_defs_.end(),
-                               [&](const TIndexDef& d) { return SameNameCI(d.Name, index_name_); });
+                               [&](const TIndexDef& d) { return SameText(d.Name, index_name_); });
         if (it == index_defs_.end())
             throw EDatabaseError("Índice '" + index_name_ + "' não encontrado");
         std::vector<std::string> desc = SplitNames(it->DescFields);
         for (const std::string& n : SplitNames(it->Fields)) {
             bool d = (it->Options & ixDescending) != 0 ||
                      std::any_of(desc.begin(), desc.end(),
-                                 [&](const std::string& x) { return SameNameCI(x, n); });
+                                 [&](const std::string& x) { return SameText(x, n); });
             keys_.push_back({FieldByName(n).Index(), d, (it->Options & ixCaseInsensitive) != 0});
         }
     } else {
@@ -561,9 +552,9 @@ void TClientDataSet::SetIndexName(const std::string& name) {
 
 void TClientDataSet::AddIndex(const std::string& name, const std::string& fields,
                               TIndexOptions options, const std::string& desc_fields) {
-    if (Trimmed(name).empty()) throw EDatabaseError("Nome de índice vazio");
+    if (Trim(name).empty()) throw EDatabaseError("Nome de índice vazio");
     for (const TIndexDef& d : index_defs_)
-        if (SameNameCI(d.Name, name))
+        if (SameText(d.Name, name))
             throw EDatabaseError("Já existe um índice com o nome '" + name + "'");
     if (SplitNames(fields).empty()) throw EDatabaseError("Índice '" + name + "' sem campos");
     if (active_) {
@@ -575,9 +566,9 @@ void TClientDataSet::AddIndex(const std::string& name, const std::string& fields
 
 void TClientDataSet::DeleteIndex(const std::string& name) {
     auto it = std::find_if(index_defs_.begin(), index_defs_.end(),
-                           [&](const TIndexDef& d) { return SameNameCI(d.Name, name); });
+                           [&](const TIndexDef& d) { return SameText(d.Name, name); });
     if (it == index_defs_.end()) throw EDatabaseError("Índice '" + name + "' não encontrado");
-    bool in_use = SameNameCI(index_name_, name);
+    bool in_use = SameText(index_name_, name);
     index_defs_.erase(it);
     if (in_use) SetIndexName("");
 }

@@ -13,8 +13,8 @@ namespace qv::script {
 namespace {
 
 std::string ReadExample(const std::string& name) {
-    std::ifstream f(std::string(QV_SOURCE_DIR) + "/../shared/examples/" + name);
-    if (!f) f.open("/work/shared/examples/" + name);
+    std::ifstream f(std::string(QV_SOURCE_DIR) + "/tests/fixtures/examples/" + name);
+    if (!f) ADD_FAILURE() << "missing example " << name;
     std::stringstream ss;
     ss << f.rdbuf();
     return ss.str();
