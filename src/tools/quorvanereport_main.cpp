@@ -9,7 +9,6 @@
 // Exit codes: 0 done, 1 the report failed (or the database or the report could not be opened),
 // 64 bad command line.
 #include <atomic>
-#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <iostream>
@@ -24,6 +23,7 @@
 #include "db/sql_query.h"
 #include "designer/servidor_designer.h"
 #include "platform/format.h"
+#include "platform/text.h"
 #include "reports/relatorio_compilador_dao.h"
 #include "reports/relatorio_dinamico_bo.h"
 #include "routines/rotinas_inicializacao.h"
@@ -117,11 +117,6 @@ bool LerLinha(const std::vector<std::string>& args, Linha& l) {
     return l.comando != "pdf" || !l.saida.empty();
 }
 
-std::string Maiusculas(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // The value as the parameter's type keeps it; an error naming the parameter when it does not
 // read as that type.
 void DefinirValor(qv::TQor_ParametroDTO& p, const std::string& valor) {
@@ -172,7 +167,7 @@ void CarregarRelatorio(const Linha& l, qv::TQor_ParametrosEntradaDTO& entrada) {
     for (const auto& [nome, valor] : l.parametros) {
         qv::TQor_ParametroDTO* achado = nullptr;
         for (auto& p : entrada.ListaParametros())
-            if (Maiusculas(p->Parametro()) == Maiusculas(nome)) {
+            if (qv::SameText(p->Parametro(), nome)) {
                 achado = p.get();
                 break;
             }
