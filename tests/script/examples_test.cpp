@@ -44,7 +44,8 @@ struct Stub {
                 return Value::Int(static_cast<int64_t>(++next));
             if (name == "QuebrarTexto") {
                 auto* l = new TStringList;
-                l->SetDelimitedText(p[0].AsString(), U';', true);
+                l->strictDelimiter = true;
+                l->SetDelimitedText(p[0].AsString(), U';', U'"');
                 return Handle(static_cast<NativeObject*>(l));
             }
             return result;
