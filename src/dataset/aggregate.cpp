@@ -1,5 +1,7 @@
 #include "dataset/aggregate.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -148,7 +150,9 @@ void TAggregates::Remove(TAggregate* aggregate) {
 
 TAggregate* TAggregates::Find(const std::string& name) const {
     for (const auto& a : items_)
-        if (a->AggregateName == name) return a.get();
+        if (a->AggregateName.size() == name.size() &&
+            strncasecmp(a->AggregateName.data(), name.data(), name.size()) == 0)
+            return a.get();
     return nullptr;
 }
 
