@@ -38,6 +38,8 @@ void RegisterClassLibrary(Unit& u) {
     });
     u.AddClass("TPersistent", "TObject");
     u.AddClass("TComponent", "TPersistent");
+    // A dataset's place in its records, as GetBookmark gives it.
+    u.AddType("TBookmark", types::Find("pointer"));
 
     ClassDecl& exc = u.AddClass("Exception", "TObject");
     exc.factory = [] { return std::make_unique<ExceptionData>(); };

@@ -11,8 +11,8 @@ namespace qv::script::test {
 namespace {
 
 RunResult ComLista(const std::string& body, const std::string& vars = "") {
-    return RunScript("var L: TStringList; i: Integer; " + vars + "\nbegin L := TStringList.Create;\n" +
-                     body + "\nL.Free; end.");
+    return RunScript("var L: TStringList; i: Integer; " + vars +
+                     "\nbegin L := TStringList.Create;\n" + body + "\nL.Free; end.");
 }
 
 // Writes the list's items as [a][b]...
@@ -36,13 +36,14 @@ TEST(StringListObjects, TravelWithTheirStrings) {
 }
 
 TEST(StringListMoves, MoveExchangeAndSortedRefusals) {
-    RunResult r = ComLista(std::string("L.CommaText := 'a,b,c,d'; L.Move(0, 2); ") + kDump +
-                      "L.Move(3, 0); L.Exchange(1, 3); " + kDump +
-                      "L.Sorted := True; "
-                      "try L.Move(0, 1) except on E: EStringListError do WriteLn(E.Message) end;"
-                      "try L.Insert(0, 'x') except on E: EStringListError do WriteLn('I') end;"
-                      "try L[0] := 'x' except on E: EStringListError do WriteLn('P') end;" +
-                      kDump + "try L.Exchange(0, 4) except on E: Exception do WriteLn(E.Message) end;");
+    RunResult r =
+        ComLista(std::string("L.CommaText := 'a,b,c,d'; L.Move(0, 2); ") + kDump +
+                 "L.Move(3, 0); L.Exchange(1, 3); " + kDump +
+                 "L.Sorted := True; "
+                 "try L.Move(0, 1) except on E: EStringListError do WriteLn(E.Message) end;"
+                 "try L.Insert(0, 'x') except on E: EStringListError do WriteLn('I') end;"
+                 "try L[0] := 'x' except on E: EStringListError do WriteLn('P') end;" +
+                 kDump + "try L.Exchange(0, 4) except on E: Exception do WriteLn(E.Message) end;");
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(r.output,
               "[b][c][a][d]\n[d][a][c][b]\nOperação não permitida em lista ordenada\nI\nP\n"
@@ -52,12 +53,13 @@ TEST(StringListMoves, MoveExchangeAndSortedRefusals) {
 TEST(StringListOrder, FollowsTheWindowsLocale) {
     // Punctuation before digits before letters; accents and case only break ties; hyphens
     // and apostrophes count only when all else is equal.
-    RunResult r = ComLista(std::string("L.CommaText := 'Álvaro,alice,Bruno,ágata,ana,co-op,coop,10,2,_x'; "
-                                  "L.Sort; ") +
-                      kDump +
-                      "WriteLn(L.IndexOf('ALICE'), L.IndexOf('Alvaro'), L.IndexOf('COOP'));"
-                      "L.Clear; L.CaseSensitive := True; L.CommaText := 'B,b,A,a,á'; L.Sort; " +
-                      kDump + "WriteLn(L.IndexOf('a'), L.IndexOf('ALICE'));");
+    RunResult r =
+        ComLista(std::string("L.CommaText := 'Álvaro,alice,Bruno,ágata,ana,co-op,coop,10,2,_x'; "
+                             "L.Sort; ") +
+                 kDump +
+                 "WriteLn(L.IndexOf('ALICE'), L.IndexOf('Alvaro'), L.IndexOf('COOP'));"
+                 "L.Clear; L.CaseSensitive := True; L.CommaText := 'B,b,A,a,á'; L.Sort; " +
+                 kDump + "WriteLn(L.IndexOf('a'), L.IndexOf('ALICE'));");
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(r.output,
               "[_x][10][2][ágata][alice][Álvaro][ana][Bruno][coop][co-op]\n4-18\n"
@@ -71,7 +73,8 @@ TEST(StringListSearch, FindReportsWhereTheStringIsOrWouldGo) {
         "WriteLn(L.Find('Zé', i), i);\n"
         "L.Duplicates := dupAccept; L.Add('ana'); L.Add('ANA'); WriteLn(L.Find('Ana', i), i, "
         "L.Count);\n"
-        "L.Clear; L.Duplicates := dupIgnore; L.Text := 'b'#13#10'a'#13#10'B'; WriteLn(L.CommaText);");
+        "L.Clear; L.Duplicates := dupIgnore; L.Text := 'b'#13#10'a'#13#10'B'; "
+        "WriteLn(L.CommaText);");
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(r.output, "True1\nFalse1\nFalse3\nTrue05\na,b\n");
 }
@@ -94,12 +97,13 @@ TEST(StringListNameValue, AnySeparatorAndValueFromIndex) {
 }
 
 TEST(StringListDelimited, QuoteCharAndStrictDelimiter) {
-    RunResult r = ComLista(std::string("L.QuoteChar := ''''; L.Delimiter := ';'; L.StrictDelimiter := "
-                                  "True;\nL.DelimitedText := 'a b;''c;d'';e;;'; ") +
-                      kDump +
-                      "WriteLn(L.DelimitedText); WriteLn(L.CommaText);\n"
-                      "L.StrictDelimiter := False; L.DelimitedText := ' a b;''c;d'''; " +
-                      kDump + "WriteLn(L.DelimitedText);");
+    RunResult r =
+        ComLista(std::string("L.QuoteChar := ''''; L.Delimiter := ';'; L.StrictDelimiter := "
+                             "True;\nL.DelimitedText := 'a b;''c;d'';e;;'; ") +
+                 kDump +
+                 "WriteLn(L.DelimitedText); WriteLn(L.CommaText);\n"
+                 "L.StrictDelimiter := False; L.DelimitedText := ' a b;''c;d'''; " +
+                 kDump + "WriteLn(L.DelimitedText);");
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(r.output,
               "[a b][c;d][e][][]\n"
@@ -119,15 +123,23 @@ TEST(StringListFiles, Windows1252UnlessTheFileHasAByteOrderMark) {
     EXPECT_EQ(qv::test::ReadFile(ansi), "a\xE7\xE3o \x80\r\n?\r\n");
 
     // a list read from a UTF-8 file with a mark writes UTF-8 with the mark back
-    qv::test::WriteFile(utf8, "\xEF\xBB\xBF" "caf\xC3\xA9\nā");
-    qv::test::WriteFile(utf16, std::string("\xFF\xFE" "a\0\xE7\0\r\0\n\0" "b\0", 12));
+    qv::test::WriteFile(utf8,
+                        "\xEF\xBB\xBF"
+                        "caf\xC3\xA9\nā");
+    qv::test::WriteFile(utf16, std::string("\xFF\xFE"
+                                           "a\0\xE7\0\r\0\n\0"
+                                           "b\0",
+                                           12));
     qv::test::WriteFile(semBom, "caf\xC3\xA9");  // UTF-8 without a mark reads as Windows-1252
-    r = ComLista("L.LoadFromFile('" + utf8 + "'); WriteLn(L[1], L.Count); L.Add('fim'); L.SaveToFile('" +
-            utf8 + "'); L.LoadFromFile('" + utf16 + "'); WriteLn(L.CommaText); L.LoadFromFile('" +
-            semBom + "'); WriteLn(L[0]);");
+    r = ComLista("L.LoadFromFile('" + utf8 +
+                 "'); WriteLn(L[1], L.Count); L.Add('fim'); L.SaveToFile('" + utf8 +
+                 "'); L.LoadFromFile('" + utf16 + "'); WriteLn(L.CommaText); L.LoadFromFile('" +
+                 semBom + "'); WriteLn(L[0]);");
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(r.output, "ā2\naç,b\ncafÃ©\n");
-    EXPECT_EQ(qv::test::ReadFile(utf8), "\xEF\xBB\xBF" "caf\xC3\xA9\r\nā\r\nfim\r\n");
+    EXPECT_EQ(qv::test::ReadFile(utf8),
+              "\xEF\xBB\xBF"
+              "caf\xC3\xA9\r\nā\r\nfim\r\n");
 }
 
 }  // namespace
