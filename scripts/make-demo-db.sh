@@ -24,6 +24,7 @@ programs=(
   "4|004|Resumo diário de vendas|A|004_resumo_vendas.pas"
   "5|005|Arquivamento de XML de NF-e|A|005_arquiva_xml.pas"
   "6|006|Programa desativado|I|001_sinal_de_vida.pas"
+  "7|007|Painel de vendas|A|007_painel_vendas.pas"
 )
 
 {

@@ -381,24 +381,30 @@ TDateTime StrToDateTime(std::string_view text, const TFormatSettings& fs) {
 
 std::string IntToStr(int64_t value) { return std::to_string(value); }
 
-bool TryStrToInt(std::string_view text, int64_t& out) {
+namespace {
+
+// The integer rule of the platform's Val: leading spaces, a sign, then decimal digits or
+// hexadecimal ones after "$", "x", "X", "0x" or "0X"; nothing may follow, not even a blank.
+// A decimal value must fit in `bits` as a signed number; a hexadecimal one may use every
+// bit and wraps to a negative value ("$FFFFFFFF" is -1 as a 32-bit integer).
+bool ParseInteger(std::string_view text, int bits, int64_t& out) {
     size_t i = 0;
-    while (i < text.size() && text[i] == ' ') ++i;
-    size_t end = text.size();
-    while (end > i && text[end - 1] == ' ') --end;
+    const size_t end = text.size();
+    while (i < end && text[i] == ' ') ++i;
     bool negative = false;
     if (i < end && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     int base = 10;
-    if (i < end && text[i] == '$') {
+    if (i < end && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
         base = 16;
         ++i;
-    } else if (end - i > 2 && text[i] == '0' && Lower(text[i + 1]) == 'x') {
+    } else if (end - i >= 2 && text[i] == '0' && Lower(text[i + 1]) == 'x') {
         base = 16;
         i += 2;
     }
     if (i >= end) return false;
+    const uint64_t span = bits == 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1;
+    const uint64_t limit = base == 16 ? span : (span >> 1) + (negative ? 1 : 0);
     uint64_t magnitude = 0;
-    const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
     for (; i < end; ++i) {
         const char c = Lower(text[i]);
         int digit;
@@ -412,7 +418,26 @@ bool TryStrToInt(std::string_view text, int64_t& out) {
             return false;
         magnitude = magnitude * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
     }
-    out = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
+    if (negative) magnitude = 0 - magnitude;
+    if (bits < 64) {
+        // sign-extend the low bits: hexadecimal text may set the sign bit
+        const uint64_t sign = uint64_t{1} << (bits - 1);
+        magnitude &= span;
+        out = static_cast<int64_t>((magnitude ^ sign) - sign);
+    } else {
+        out = static_cast<int64_t>(magnitude);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool TryStrToInt(std::string_view text, int64_t& out) { return ParseInteger(text, 64, out); }
+
+bool TryStrToInt32(std::string_view text, int32_t& out) {
+    int64_t v;
+    if (!ParseInteger(text, 32, v)) return false;
+    out = static_cast<int32_t>(v);
     return true;
 }
 

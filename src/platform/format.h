@@ -68,8 +68,11 @@ bool TryStrToDateTime(std::string_view text, TDateTime& out,
 
 // ---- numbers ----
 std::string IntToStr(int64_t value);
-// Leading/trailing blanks, a sign, decimal digits or hexadecimal after '$' or "0x".
+// Leading spaces (no trailing ones), a sign, decimal digits, or hexadecimal ones after '$',
+// 'x' or "0x". TryStrToInt takes the 64-bit range, TryStrToInt32 the 32-bit one; hexadecimal
+// text may fill every bit and then reads as negative.
 bool TryStrToInt(std::string_view text, int64_t& out);
+bool TryStrToInt32(std::string_view text, int32_t& out);
 int64_t StrToInt(std::string_view text);  // EConvertError
 int64_t StrToIntDef(std::string_view text, int64_t fallback);
 

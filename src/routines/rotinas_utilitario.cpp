@@ -1,6 +1,8 @@
 #include "routines/rotinas_utilitario.h"
 
 #include "dataset/client_dataset.h"
+#include "indicators/indicador.h"
+#include "scripthost/classes_imagem.h"
 #include "scripthost/classes_padrao.h"
 #include "utils/arquivo_utils.h"
 #include "utils/cds_utils.h"
@@ -167,6 +169,11 @@ const TClasseInfo& TQor_Rotinas_Utilitario::Classe() {
             .Metodo("CDSCopiarColunas", &C::CDSCopiarColunas,
                     {"ClientDataSetOrigem", "ClientDataSetDestino"}, {pa | rel | ide})
             .Metodo("ReproduzirSom", &C::ReproduzirSom, {"CaminhoSom"}, {pa})
+            .Metodo("GravarQorIndicador", &C::GravarQorIndicador,
+                    {"Descricao", "CdPainelIndicador", "EmpresaIndicador", "EmpresaLogada"}, {pa})
+            .Metodo("BuscarImagemLogoEmpresa", &C::BuscarImagemLogoEmpresa,
+                    {"ImagemRetorno", "CdEmpresaLogada", "PkUsuarioLogado"}, {pa | rel})
+            .Metodo("CarregarPainelIndicador", &C::CarregarPainelIndicador, {"CdPainel"}, {pa})
             .Construir();
     return info;
 }

@@ -13,6 +13,8 @@ namespace qv {
 
 class TSQLQuery;
 class TClientDataSet;
+class TPicture;
+class TQor_Indicador;
 
 class TQor_Rotinas_Utilitario : public TQor_Rotinas_Generico {
 public:
@@ -48,6 +50,18 @@ public:
     void CDSCopiarColunas(TClientDataSet* ClientDataSetOrigem,
                           TClientDataSet* ClientDataSetDestino) const;
     void ReproduzirSom(const std::string& CaminhoSom) const;
+
+    // Indicator panels (bodies in rotinas_utilitario_indicador.cpp).
+    // Publishes an indicator on a panel; the handle belongs to the script.
+    TQor_Indicador* GravarQorIndicador(const std::string& Descricao,
+                                       const std::string& CdPainelIndicador, int EmpresaIndicador,
+                                       int EmpresaLogada) const;
+    // Loads the image of user PkUsuarioLogado into the picture; without one the picture stays
+    // as it was. CdEmpresaLogada takes no part in the look-up.
+    void BuscarImagemLogoEmpresa(TPicture* ImagemRetorno, int CdEmpresaLogada,
+                                 int PkUsuarioLogado) const;
+    // The panel's data in a new dataset owned by the script (empty for an unknown panel).
+    TClientDataSet* CarregarPainelIndicador(const std::string& CdPainel) const;
 };
 
 void RegistrarRotinasUtilitario();

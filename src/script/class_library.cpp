@@ -63,12 +63,21 @@ void RegisterClassLibrary(Unit& u) {
             EX(c).message = S(a, n - 1);
             return Value();
         });
-    for (const char* name :
-         {"EConvertError", "EDatabaseError", "ERangeError", "EDivByZero", "EAccessViolation",
-          "EInvalidCast", "EStringListError", "EAbort", "EInOutError", "EEncodingError",
-          "EScriptRuntime", "EVariantError", "EListError", "EStreamError", "EMathError",
-          "EInvalidOperation", "EIntOverflow", "EZeroDivide", "EOverflow"})
-        u.AddClass(name, "Exception");
+    // the platform's family: integer and floating-point errors have a common parent each
+    const char* exceptionClasses[][2] = {
+        {"EConvertError", "Exception"},  {"EDatabaseError", "Exception"},
+        {"EIntError", "Exception"},      {"ERangeError", "EIntError"},
+        {"EDivByZero", "EIntError"},     {"EIntOverflow", "EIntError"},
+        {"EMathError", "Exception"},     {"EZeroDivide", "EMathError"},
+        {"EInvalidOp", "EMathError"},    {"EOverflow", "EMathError"},
+        {"EUnderflow", "EMathError"},    {"EAccessViolation", "Exception"},
+        {"EInvalidCast", "Exception"},   {"EStringListError", "Exception"},
+        {"EAbort", "Exception"},         {"EInOutError", "Exception"},
+        {"EEncodingError", "Exception"}, {"EScriptRuntime", "Exception"},
+        {"EVariantError", "Exception"},  {"EListError", "Exception"},
+        {"EStreamError", "Exception"},   {"EInvalidOperation", "Exception"},
+    };
+    for (const auto& e : exceptionClasses) u.AddClass(e[0], e[1]);
 
     ClassDecl& strs = u.AddClass("TStrings", "TPersistent");
     strs.factory = [] { return std::make_unique<TStringList>(); };

@@ -235,8 +235,8 @@ inline double FloatOp(double x, double y) {
     if constexpr (op == Op::Mul) return x * y;
     if constexpr (op == Op::FDiv) {
         if (y == 0.0) {
-            if (x == 0.0) throw EInvalidCast("Operação de ponto flutuante inválida");
-            throw EDivByZero("Divisão por zero");
+            if (x == 0.0 || std::isnan(x)) throw EInvalidOp(kInvalidOpMessage);
+            throw EZeroDivide(kZeroDivideMessage);
         }
         return x / y;
     }

@@ -211,7 +211,10 @@ Value VariantArith(Op op, const Value& a, const Value& b) {
         case Op::Sub: r = x - y; break;
         case Op::Mul: r = x * y; break;
         case Op::FDiv:
-            if (y == 0.0) throw EDivByZero("Divisão por zero");
+            if (y == 0.0) {
+                if (x == 0.0 || std::isnan(x)) throw EInvalidOp(kInvalidOpMessage);
+                throw EZeroDivide(kZeroDivideMessage);
+            }
             r = x / y;
             break;
         default: break;

@@ -197,6 +197,13 @@ private:
 // Run-time errors of the interpreter itself (bad index, division by zero, call depth...).
 QV_DECLARE_EXCEPTION(EScriptRuntime, Exception);
 QV_DECLARE_EXCEPTION(EDivByZero, Exception);
+// Floating-point errors: division by zero, an invalid operation (0/0, Sqrt(-1)), overflow.
+QV_DECLARE_EXCEPTION(EZeroDivide, Exception);
+QV_DECLARE_EXCEPTION(EInvalidOp, Exception);
+QV_DECLARE_EXCEPTION(EOverflow, Exception);
+inline constexpr const char* kZeroDivideMessage = "Divisão de ponto flutuante por zero";
+inline constexpr const char* kInvalidOpMessage = "Operação de ponto flutuante inválida";
+inline constexpr const char* kOverflowMessage = "Estouro de ponto flutuante";
 QV_DECLARE_EXCEPTION(EAccessViolation, Exception);
 QV_DECLARE_EXCEPTION(EInvalidCast, Exception);
 QV_DECLARE_EXCEPTION(EStringListError, Exception);

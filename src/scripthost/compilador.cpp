@@ -396,6 +396,7 @@ void TQor_Compilador_Executor::Preparar() {
                 refs.Classe(cl->FTipo);
             }
         }
+        FClassesReferenciadas = refs.classes;
         // the referenced classes after the container's own (the first entry per class wins)
         for (const TClasseInfo* rc : refs.classes) {
             bool declarada = false;
@@ -535,10 +536,12 @@ script::Value TQor_Compilador_Executor::CallObjectsMethod(script::ObjectHandle I
             if (!objeto) throw EObjetoInvalido("Objeto inválido ou já liberado");
         }
         if (!declarada) declarada = real;
-        if (!declarada) {
-            // a class the executor declared as a reference of the container's classes
-            return script::Value();
-        }
+        // TFoo.Create of a class the executor declared as a reference of the container's
+        // classes and routines (the picture a routine fills): creatable when it declares Create
+        if (!declarada)
+            for (const TClasseInfo* rc : FClassesReferenciadas)
+                if (MesmoNome(rc->nome, ClassType)) declarada = rc;
+        if (!declarada) return script::Value();
         const TMetodoInfo* metodo = declarada->BuscarMetodo(MethodName);
         if (!metodo) return script::Value();
         if (!Instance) {

@@ -172,6 +172,8 @@ private:
     TQor_Compilador_Container* FCompilador_Container = nullptr;  // not owned
     std::unique_ptr<script::Script> FScript;
     std::set<script::ObjectHandle> FObjetosDoScript;
+    // Classes declared because the container's classes and routines refer to them.
+    std::vector<const TClasseInfo*> FClassesReferenciadas;
 };
 
 }  // namespace qv

@@ -14,6 +14,8 @@
 
 namespace qv {
 
+class TBitmap;
+
 // Path parts; the delimiters are "\", "/" and ":".
 std::string ExtrairNomeArquivo(std::string_view path);       // after the last delimiter
 std::string ExtrairPastaArquivo(std::string_view path);      // up to and including it
@@ -60,6 +62,11 @@ public:
     // Plays a wave file in the background when the machine has a sound card and a player;
     // otherwise, or when the file is missing, does nothing.
     void ReproduzirArquivoSom(std::string_view CaminhoSom) const;
+    // Loads image bytes into ImagemRetorno when ExtensaoImagem is ".jpeg", ".jpg", ".png" or
+    // ".bmp" (without regard to case); any other extension leaves it as it was. The bytes are
+    // decoded by their content. Errors wrapped with event "CarregarImagemStream".
+    void CarregarImagemStream(const std::string& ImagemStream, std::string_view ExtensaoImagem,
+                              TBitmap* ImagemRetorno) const;
 
     // A ZIP archive of the listed files, in list order, each stored under its file-name part.
     // A file that cannot be read fails the call; the archive keeps the entries before it.

@@ -142,10 +142,16 @@ TEST(StrToInt, DecimalAndHexWithinRange) {
         int64_t value;
     } cases[] = {
         {"12", true, 12},
-        {" -12 ", true, -12},
+        {"  -12", true, -12},
+        {"12 ", false, 0},  // a trailing blank is refused, a leading one is not
         {"+7", true, 7},
         {"$1F", true, 31},
         {"0x1f", true, 31},
+        {"x1F", true, 31},
+        {"-$10", true, -16},
+        {"$FFFFFFFFFFFFFFFF", true, -1},
+        {"$", false, 0},
+        {"0x", false, 0},
         {"9223372036854775807", true, INT64_MAX},
         {"-9223372036854775808", true, INT64_MIN},
         {"9223372036854775808", false, 0},
@@ -157,6 +163,19 @@ TEST(StrToInt, DecimalAndHexWithinRange) {
     for (const auto& c : cases) {
         int64_t v = 0;
         EXPECT_EQ(TryStrToInt(c.text, v), c.ok) << c.text;
+        if (c.ok) { EXPECT_EQ(v, c.value) << c.text; }
+    }
+    struct Case32 {
+        const char* text;
+        bool ok;
+        int32_t value;
+    } cases32[] = {
+        {"2147483647", true, INT32_MAX}, {"-2147483648", true, INT32_MIN}, {"2147483648", false, 0},
+        {"$FFFFFFFF", true, -1},         {"$100000000", false, 0},         {" 7", true, 7},
+    };
+    for (const auto& c : cases32) {
+        int32_t v = 0;
+        EXPECT_EQ(TryStrToInt32(c.text, v), c.ok) << c.text;
         if (c.ok) { EXPECT_EQ(v, c.value) << c.text; }
     }
     EXPECT_THROW(StrToInt("abc"), EConvertError);

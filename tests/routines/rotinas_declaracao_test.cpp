@@ -136,6 +136,13 @@ TEST(RotinasDeclaracao, DatasetRoutines) {
              "ClientDataSetDestino: TClientDataSet)",
              P | R | I},
             {"procedure ReproduzirSom(CaminhoSom: string)", P},
+            {"function GravarQorIndicador(Descricao: string; CdPainelIndicador: string; "
+             "EmpresaIndicador: Integer; EmpresaLogada: Integer): TQor_Indicador",
+             P},
+            {"procedure BuscarImagemLogoEmpresa(ImagemRetorno: TPicture; CdEmpresaLogada: "
+             "Integer; PkUsuarioLogado: Integer)",
+             P | R},
+            {"function CarregarPainelIndicador(CdPainel: string): TClientDataSet", P},
         });
 }
 

@@ -182,7 +182,7 @@ const Case kCases[] = {
      "try i := 1 div z; except on E: EDivByZero do WriteLn('div'); end;\n"
      "try i := a[3]; except on E: ERangeError do WriteLn('range'); end;\n"
      "try L.Add('x'); except on E: EAccessViolation do WriteLn('nil'); end;\n"
-     "try i := StrToInt('x1'); except on E: Exception do WriteLn(E.ClassName); end; end.",
+     "try i := StrToInt('1x'); except on E: Exception do WriteLn(E.ClassName); end; end.",
      "div\nrange\nnil\nEConvertError\n"},
     {"WithStatementReachesMembers",
      "var L: TStringList; begin L := TStringList.Create; with L do begin Add('b'); Add('a'); Sort; "

@@ -109,8 +109,29 @@ TEST(Routines, ConversionErrorsCarryThePlatformClassAndMessage) {
         "begin try StrToFloat('1.5x') except on E: EConvertError do WriteLn(E.ClassName) end; "
         "try EncodeDate(2023, 2, 30) except on E: Exception do WriteLn(E.ClassName) end; "
         "WriteLn(Format('%d', ['x'])); end.");
-    EXPECT_EQ(r.output, "EConvertError\nERangeError\n");
+    EXPECT_EQ(r.output, "EConvertError\nEConvertError\n");
     EXPECT_NE(r.error.find("inválido"), std::string::npos) << r.error;
+}
+
+// The fuzzer runs scripts under a step limit with whatever paths it invents: then the file
+// routines report failure and leave the file system alone.
+TEST(Routines, FileRoutinesChangeNothingUnderAStepLimit) {
+    qv::test::TempDir dir;
+    std::string keep = dir.file("fica.txt");
+    qv::test::WriteFile(keep, "x");
+    Script s;
+    std::string output;
+    s.SetOutput([&](const std::string& t) { output += t; });
+    s.SetSource("begin WriteLn(Ord(DeleteFile('" + keep + "')), Ord(RenameFile('" + keep + "', '" +
+                dir.file("outro.txt") + "')), Ord(ForceDirectories('" + dir.file("a\\b") +
+                "')), Ord(CreateDir('" + dir.file("c") + "')), Ord(FileExists('" + keep +
+                "'))); end.");
+    s.SetStepLimit(1000);
+    ASSERT_TRUE(s.Compile()) << s.ErrorMsg();
+    s.Execute();
+    EXPECT_EQ(output, "00001\n");
+    EXPECT_EQ(qv::test::ReadFile(keep), "x");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 TEST(StringList, AddSortFindAndDuplicates) {

@@ -20,8 +20,9 @@ TEST(TConfiguracaoServico, MissingFileGivesEveryDefault) {
 
 TEST(TConfiguracaoServico, ReadsTypedValuesIgnoringCase) {
     test::TempDir dir;
-    std::ofstream(dir.file("q.ini")) << "[Email]\nArquivoCA = /etc/ca.pem \nverificarcertificado=não\n"
-                                        "[HISTORICO]\nDias=30\n";
+    std::ofstream(dir.file("q.ini"))
+        << "[Email]\nArquivoCA = /etc/ca.pem \nverificarcertificado=não\n"
+           "[HISTORICO]\nDias=30\n";
     auto c = TConfiguracaoServico::Ler(dir.file("q.ini"));
     EXPECT_EQ(c.Texto("email", "ARQUIVOCA"), "/etc/ca.pem");
     EXPECT_FALSE(c.Logico("Email", "VerificarCertificado", true));
