@@ -1,5 +1,6 @@
 #include "routines/rotinas_inicializacao.h"
 
+#include "reports/relatorio_dinamico_bo.h"
 #include "routines/rotinas_arquivo.h"
 #include "routines/rotinas_conexao.h"
 #include "routines/rotinas_matematica.h"
@@ -16,6 +17,7 @@ void RegistrarRotinasBiblioteca() {
     RegistrarRotinasUtilitario();
     RegistrarRotinasTexto();
     RegistrarRotinasMatematica();
+    RegistrarSaidaRelatorios();
 }
 
 }  // namespace qv

@@ -4,6 +4,7 @@
 #include "indicators/indicador.h"
 #include "scripthost/classes_imagem.h"
 #include "scripthost/classes_padrao.h"
+#include "scripthost/parametros_compilador.h"
 #include "utils/arquivo_utils.h"
 #include "utils/cds_utils.h"
 #include "utils/mensagem.h"
@@ -169,6 +170,7 @@ const TClasseInfo& TQor_Rotinas_Utilitario::Classe() {
             .Metodo("CDSCopiarColunas", &C::CDSCopiarColunas,
                     {"ClientDataSetOrigem", "ClientDataSetDestino"}, {pa | rel | ide})
             .Metodo("ReproduzirSom", &C::ReproduzirSom, {"CaminhoSom"}, {pa})
+            .Metodo("CriarRelatorio", &C::CriarRelatorio, {"CdRelatorio"}, {pa | ide})
             .Metodo("GravarQorIndicador", &C::GravarQorIndicador,
                     {"Descricao", "CdPainelIndicador", "EmpresaIndicador", "EmpresaLogada"}, {pa})
             .Metodo("BuscarImagemLogoEmpresa", &C::BuscarImagemLogoEmpresa,

@@ -13,6 +13,7 @@ namespace qv {
 
 class TSQLQuery;
 class TClientDataSet;
+class TQor_ParametrosCompilador;
 class TPicture;
 class TQor_Indicador;
 
@@ -50,6 +51,9 @@ public:
     void CDSCopiarColunas(TClientDataSet* ClientDataSetOrigem,
                           TClientDataSet* ClientDataSetDestino) const;
     void ReproduzirSom(const std::string& CaminhoSom) const;
+    // The report object of the report with that code, its parameters listed and empty; the
+    // script owns it. (rotinas_relatorio.cpp)
+    TQor_ParametrosCompilador* CriarRelatorio(const std::string& CdRelatorio) const;
 
     // Indicator panels (bodies in rotinas_utilitario_indicador.cpp).
     // Publishes an indicator on a panel; the handle belongs to the script.

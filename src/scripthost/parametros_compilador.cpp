@@ -18,6 +18,51 @@ TQor_ParametroDTO* TQor_ParametrosCompilador::Nome(const std::string& NomeParame
     throw TQor_ExceptionCompilador("Parâmetro não encontrado: " + NomeParametro + ".");
 }
 
+namespace {
+TQor_ParametrosCompilador::TSaidaRelatorio& SaidaRelatorio() {
+    // Set once at start-up, read afterwards.
+    static TQor_ParametrosCompilador::TSaidaRelatorio saida;
+    return saida;
+}
+}  // namespace
+
+void TQor_ParametrosCompilador::DefinirSaidaRelatorio(TSaidaRelatorio saida) {
+    SaidaRelatorio() = std::move(saida);
+}
+
+void TQor_ParametrosCompilador::ImprimirGenerico(TSaida ASaida, const std::string& ACaminhoSaida) {
+    Guard("ImprimirGenerico", [&] {
+        if (!SaidaRelatorio())
+            throw TQor_ExceptionCompilador(
+                "A saída de relatórios não está disponível neste programa.");
+        TQor_ParametrosEntradaDTO entrada;
+        entrada.SetConexaoBanco(FConnection);
+        entrada.SetPkRelatorioDinamico(FPkRelatorioImprimir);
+        entrada.SetSaida(ASaida);
+        entrada.SetCaminhoSaida(ACaminhoSaida);
+        // Lent, not given: the input record lets go of them on every path.
+        struct Devolver {
+            TQor_ParametrosEntradaDTO& e;
+            ~Devolver() {
+                for (auto& p : e.ListaParametros()) (void)p.release();
+            }
+        } devolver{entrada};
+        for (TQor_ParametroDTO* p : FListaParametros)
+            entrada.ListaParametros().push_back(std::unique_ptr<TQor_ParametroDTO>(p));
+        SaidaRelatorio()(entrada);
+    });
+}
+
+void TQor_ParametrosCompilador::Imprimir() { ImprimirGenerico(TSaida::Padrao, ""); }
+
+void TQor_ParametrosCompilador::ImprimirImpressoraPadrao() {
+    ImprimirGenerico(TSaida::ImpressoraPadrao, "");
+}
+
+void TQor_ParametrosCompilador::GerarPDF(const std::string& CaminhoPDF) {
+    ImprimirGenerico(TSaida::Pdf, CaminhoPDF);
+}
+
 const TClasseInfo& TQor_ParametrosCompilador::Classe() {
     using C = TQor_ParametrosCompilador;
     static const TClasseInfo info = [] {
@@ -33,6 +78,9 @@ const TClasseInfo& TQor_ParametrosCompilador::Classe() {
                 "DestruirInstancias", +[](C& c) { return c.DestruirInstancias(); },
                 +[](C& c, bool v) { c.SetDestruirInstancias(v); })
             .Metodo("Nome", &C::Nome, {"NomeParametro"}, TOpcoesMetodo().Emprestado())
+            .Metodo("Imprimir", &C::Imprimir, {})
+            .Metodo("ImprimirImpressoraPadrao", &C::ImprimirImpressoraPadrao, {})
+            .Metodo("GerarPDF", &C::GerarPDF, {"CaminhoPDF"})
             .MetodoManual(std::move(criar))
             .Construir();
     }();

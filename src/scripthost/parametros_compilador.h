@@ -2,6 +2,7 @@
 // The report object scripts hold: the report's input parameters, found by name, and (with the
 // report output) the requests to print it.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,20 @@ public:
     // "Parâmetro não encontrado: %s." otherwise.
     TQor_ParametroDTO* Nome(const std::string& NomeParametro);
 
+    // Output of the report: with the layout's own printer settings, on the default printer,
+    // or as a PDF file. The parameter records are lent to the run and stay this object's.
+    void Imprimir();
+    void ImprimirImpressoraPadrao();
+    void GerarPDF(const std::string& CaminhoPDF);
+
+    // What runs a report for output, given its filled input record. The reports layer
+    // installs it at start-up (before threads run); without it output raises.
+    using TSaidaRelatorio = std::function<void(TQor_ParametrosEntradaDTO&)>;
+    static void DefinirSaidaRelatorio(TSaidaRelatorio saida);
+
 private:
+    void ImprimirGenerico(TSaida ASaida, const std::string& ACaminhoSaida);
+
     std::vector<TQor_ParametroDTO*> FListaParametros;
     int32_t FPkRelatorioImprimir = 0;
     TSQLConnection* FConnection = nullptr;  // not owned

@@ -136,6 +136,7 @@ TEST(RotinasDeclaracao, DatasetRoutines) {
              "ClientDataSetDestino: TClientDataSet)",
              P | R | I},
             {"procedure ReproduzirSom(CaminhoSom: string)", P},
+            {"function CriarRelatorio(CdRelatorio: string): TQor_ParametrosCompilador", P | I},
             {"function GravarQorIndicador(Descricao: string; CdPainelIndicador: string; "
              "EmpresaIndicador: Integer; EmpresaLogada: Integer): TQor_Indicador",
              P},
