@@ -9,6 +9,7 @@
 #include "dataset/client_dataset.h"
 #include "platform/datetime.h"
 #include "platform/exception.h"
+#include "platform/paths.h"
 
 namespace qv {
 
@@ -90,8 +91,7 @@ bool ParseDateText(const std::string& s, TDateTime& out) {
 }
 
 bool IsDateType(TFieldType t) {
-    return t == ftDate || t == ftTime || t == ftDateTime || t == ftTimeStamp ||
-           t == ftOraTimeStamp;
+    return t == ftDate || t == ftTime || t == ftDateTime || t == ftTimeStamp || t == ftOraTimeStamp;
 }
 
 json ValueToJson(const RecordStore& s, int col, uint32_t row) {
@@ -225,14 +225,14 @@ void TClientDataSet::SaveToFile(const std::string& path) {
     // Text that is not valid UTF-8 (it should not be) is written with replacement characters
     // rather than failing the whole file.
     std::string text = doc.dump(1, '\t', false, json::error_handler_t::replace);
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    std::ofstream f(SystemPath(path), std::ios::binary | std::ios::trunc);
     if (!f) throw EInOutError("Não foi possível criar o arquivo \"" + path + "\"");
     f.write(text.data(), static_cast<std::streamsize>(text.size()));
     if (!f) throw EInOutError("Erro ao gravar o arquivo \"" + path + "\"");
 }
 
 void TClientDataSet::LoadFromFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
+    std::ifstream f(SystemPath(path), std::ios::binary);
     if (!f) throw EInOutError("Não foi possível abrir o arquivo \"" + path + "\"");
     std::stringstream ss;
     ss << f.rdbuf();

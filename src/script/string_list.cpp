@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "platform/encoding.h"
+#include "platform/paths.h"
+#include "script/library.h"
 
 namespace qv::script {
 
@@ -39,134 +41,6 @@ std::string MapUtf8(const std::string& s, F f) {
         AppendUtf8(out, f(NextCodePoint(s, pos)));
     }
     return out;
-}
-
-// ---- locale comparison ------------------------------------------------------------------
-
-// One character's weights: the letter it sorts as, then its accent, then its case.
-struct Weights {
-    uint32_t primary = 0;
-    uint8_t accent = 0;
-    uint8_t upper = 0;
-    bool ignorable = false;
-};
-
-enum Accent : uint8_t {
-    kNone,
-    kAcute,
-    kGrave,
-    kCircumflex,
-    kRing,
-    kDiaeresis,
-    kTilde,
-    kCedilla,
-    kStroke,
-    kCaron
-};
-
-constexpr uint32_t kPunctuation = 0x100, kDigit = 0x1000, kLetter = 0x2000, kOther = 0x10000;
-
-// Base letter and accent of the Latin-1 letters U+00C0..U+00FF (upper and lower case share
-// a row: index c & 0x1F); 0 marks the two symbols of the block, '{' the thorn, which sorts
-// after z.
-struct Decomposed {
-    char base;
-    Accent accent;
-};
-constexpr Decomposed kLatin1[32] = {
-    {'a', kGrave},      {'a', kAcute}, {'a', kCircumflex}, {'a', kTilde},
-    {'a', kDiaeresis},  {'a', kRing},  {'a', kStroke},     {'c', kCedilla},
-    {'e', kGrave},      {'e', kAcute}, {'e', kCircumflex}, {'e', kDiaeresis},
-    {'i', kGrave},      {'i', kAcute}, {'i', kCircumflex}, {'i', kDiaeresis},
-    {'d', kStroke},     {'n', kTilde}, {'o', kGrave},      {'o', kAcute},
-    {'o', kCircumflex}, {'o', kTilde}, {'o', kDiaeresis},  {0, kNone},
-    {'o', kStroke},     {'u', kGrave}, {'u', kAcute},      {'u', kCircumflex},
-    {'u', kDiaeresis},  {'y', kAcute}, {'{', kNone},       {'s', kStroke},
-};
-
-uint32_t LetterWeight(char base) { return kLetter + static_cast<uint32_t>(base - 'a') * 2; }
-
-Weights WeightsOf(char32_t c) {
-    Weights w;
-    if (c == '-' || c == '\'' || c == 0xAD) {
-        w.ignorable = true;
-        return w;
-    }
-    if (c >= 'a' && c <= 'z') {
-        w.primary = LetterWeight(static_cast<char>(c));
-        return w;
-    }
-    if (c >= 'A' && c <= 'Z') {
-        w.primary = LetterWeight(static_cast<char>(c + 32));
-        w.upper = 1;
-        return w;
-    }
-    if (c >= '0' && c <= '9') {
-        w.primary = kDigit + (c - '0');
-        return w;
-    }
-    if (c < 0x80 || (c >= 0xA0 && c < 0xC0) || c == 0xD7 || c == 0xF7) {
-        w.primary = kPunctuation + c;
-        return w;
-    }
-    if (c >= 0xC0 && c <= 0xFF) {
-        const Decomposed& d = kLatin1[c & 0x1F];
-        if (c == 0xFF) {
-            w.primary = LetterWeight('y');
-            w.accent = kDiaeresis;
-            return w;
-        }
-        w.primary = LetterWeight(d.base);
-        w.accent = d.accent;
-        w.upper = c < 0xE0 && c != 0xDF;
-        return w;
-    }
-    switch (c) {  // the other letters of Windows-1252
-        case 0x160: w.upper = 1; [[fallthrough]];
-        case 0x161:
-            w.primary = LetterWeight('s');
-            w.accent = kCaron;
-            return w;
-        case 0x17D: w.upper = 1; [[fallthrough]];
-        case 0x17E:
-            w.primary = LetterWeight('z');
-            w.accent = kCaron;
-            return w;
-        case 0x152: w.upper = 1; [[fallthrough]];
-        case 0x153:
-            w.primary = LetterWeight('o');
-            w.accent = kStroke;
-            return w;
-        case 0x178:
-            w.primary = LetterWeight('y');
-            w.accent = kDiaeresis;
-            w.upper = 1;
-            return w;
-        default: break;
-    }
-    w.primary = kOther + c;
-    return w;
-}
-
-std::vector<Weights> WeightsOf(const std::string& s) {
-    std::vector<Weights> out;
-    out.reserve(s.size());
-    for (size_t p = 0; p < s.size();) out.push_back(WeightsOf(NextCodePoint(s, p)));
-    return out;
-}
-
-template <class Key>
-int CompareLevel(const std::vector<Weights>& a, const std::vector<Weights>& b, Key key) {
-    size_t i = 0, j = 0;
-    for (;;) {
-        while (i < a.size() && a[i].ignorable) ++i;
-        while (j < b.size() && b[j].ignorable) ++j;
-        if (i == a.size() || j == b.size()) return (i < a.size()) - (j < b.size());
-        auto x = key(a[i]), y = key(b[j]);
-        if (x != y) return x < y ? -1 : 1;
-        ++i;
-        ++j;
-    }
 }
 
 // ---- files ------------------------------------------------------------------------------
@@ -238,27 +112,10 @@ int CompareTextUtf8(const std::string& a, const std::string& b) {
     return 0;
 }
 
-int CompareLocale(const std::string& a, const std::string& b, bool caseSensitive) {
-    if (a == b) return 0;
-    std::vector<Weights> wa = WeightsOf(a), wb = WeightsOf(b);
-    if (int c = CompareLevel(wa, wb, [](const Weights& w) { return w.primary; })) return c;
-    if (int c = CompareLevel(wa, wb, [](const Weights& w) { return w.accent; })) return c;
-    if (caseSensitive)
-        if (int c = CompareLevel(wa, wb, [](const Weights& w) { return w.upper; })) return c;
-    // Equal but for hyphens and apostrophes: fewer of them first, then where they stand.
-    auto marks = [](const std::string& s) {
-        return std::count_if(s.begin(), s.end(), [](char ch) { return ch == '-' || ch == '\''; });
-    };
-    if (auto ma = marks(a), mb = marks(b); ma != mb) return ma < mb ? -1 : 1;
-    if (caseSensitive) return a < b ? -1 : 1;
-    std::string fa = UpperUtf8(a), fb = UpperUtf8(b);
-    return fa == fb ? 0 : fa < fb ? -1 : 1;
-}
-
 // ---- the list -----------------------------------------------------------------------------
 
 int TStringList::Compare(const std::string& a, const std::string& b) const {
-    return CompareLocale(a, b, caseSensitive);
+    return CompareLocale(a, b, !caseSensitive);
 }
 
 void TStringList::CheckIndex(int index, int count) const {
@@ -627,14 +484,14 @@ void TStringList::SaveToFile(const std::string& path) const {
         case ListEncoding::Utf16LE: data = "\xFF\xFE" + Utf8ToUtf16(Text(), false); break;
         case ListEncoding::Utf16BE: data = "\xFE\xFF" + Utf8ToUtf16(Text(), true); break;
     }
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    std::ofstream f(SystemPath(path), std::ios::binary | std::ios::trunc);
     if (!f) throw EInOutError("Não foi possível criar o arquivo \"" + path + "\"");
     f.write(data.data(), static_cast<std::streamsize>(data.size()));
     if (!f) throw EInOutError("Erro ao gravar o arquivo \"" + path + "\"");
 }
 
 void TStringList::LoadFromFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
+    std::ifstream f(SystemPath(path), std::ios::binary);
     if (!f) throw EInOutError("Não foi possível abrir o arquivo \"" + path + "\"");
     std::stringstream ss;
     ss << f.rdbuf();

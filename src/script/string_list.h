@@ -31,8 +31,8 @@ public:
     // Replaces the contents (no objects); a sorted list sorts them.
     void SetStrings(std::vector<std::string> strings);
 
-    // The list's order: the Windows user-locale comparison (AnsiCompareText, or AnsiCompareStr
-    // when case sensitive).
+    // The list's order: the locale comparison of AnsiCompareText, or of AnsiCompareStr when
+    // case sensitive.
     int Compare(const std::string& a, const std::string& b) const;
     int Add(const std::string& s);  // index of the new item (of the kept one when ignored)
     int AddObject(const std::string& s, const Value& object);
@@ -87,9 +87,4 @@ private:
 int CompareTextUtf8(const std::string& a, const std::string& b);
 std::string UpperUtf8(const std::string& s);
 std::string LowerUtf8(const std::string& s);
-// The Windows user-locale comparison of two texts: punctuation before digits before letters,
-// letters by their base letter with accents and then letter case (lower case first) only
-// breaking ties, hyphens and apostrophes ignored until everything else is equal.
-int CompareLocale(const std::string& a, const std::string& b, bool caseSensitive);
-
 }  // namespace qv::script

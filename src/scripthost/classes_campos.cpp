@@ -59,7 +59,8 @@ TClasseInfo Abstrata(const std::string& nome, const TClasseInfo& modelo) {
         const std::string n = p.nome;
         if (p.ler) p.ler = [n](void*) -> Value { SoDeclaracao(n); };
         if (p.escrever) p.escrever = [n](void*, const Value&) { SoDeclaracao(n); };
-        if (p.lerIndexado) p.lerIndexado = [n](void*, std::vector<Value>&) -> Value { SoDeclaracao(n); };
+        if (p.lerIndexado)
+            p.lerIndexado = [n](void*, std::vector<Value>&) -> Value { SoDeclaracao(n); };
         if (p.escreverIndexado)
             p.escreverIndexado = [n](void*, std::vector<Value>&) { SoDeclaracao(n); };
     }
@@ -78,66 +79,65 @@ namespace {
 const TClasseInfo& MembrosCampoDataSet() {
     using F = TDataSetField;
     static const TClasseInfo info =
-            TDeclaracaoClasse<F>("TClientDataSetField", nullptr)
-                .Prop<std::string>(
-                    "FieldName", +[](F& f) { return f.FieldName(); })
-                .Prop<TFieldType>(
-                    "DataType", +[](F& f) { return f.DataType(); })
-                .Prop<int32_t>(
-                    "Size", +[](F& f) { return static_cast<int32_t>(f.Size()); })
-                .Prop<int32_t>(
-                    "Index", +[](F& f) { return static_cast<int32_t>(f.Index()); })
-                .Prop<int32_t>(
-                    "FieldNo", +[](F& f) { return static_cast<int32_t>(f.FieldNo()); })
-                .Prop<bool>(
-                    "Required", +[](F& f) { return f.Required(); },
-                    +[](F& f, bool v) { f.SetRequired(v); })
-                .Prop<bool>(
-                    "ReadOnly", +[](F& f) { return f.ReadOnly(); },
-                    +[](F& f, bool v) { f.SetReadOnly(v); })
-                .Prop<bool>(
-                    "IsNull", +[](F& f) { return f.IsNull(); })
-                .Prop<std::string>(
-                    "AsString", +[](F& f) { return f.AsString(); },
-                    +[](F& f, std::string v) { f.SetAsString(v); })
-                .Prop<int32_t>(
-                    "AsInteger", +[](F& f) { return f.AsInteger(); },
-                    +[](F& f, int32_t v) { f.SetAsInteger(v); })
-                .Prop<int64_t>(
-                    "AsLargeInt", +[](F& f) { return f.AsLargeInt(); },
-                    +[](F& f, int64_t v) { f.SetAsLargeInt(v); })
-                .Prop<double>(
-                    "AsFloat", +[](F& f) { return f.AsFloat(); },
-                    +[](F& f, double v) { f.SetAsFloat(v); })
-                .Prop<double>(
-                    "AsCurrency", +[](F& f) { return f.AsCurrency(); },
-                    +[](F& f, double v) { f.SetAsCurrency(v); }, "Currency")
-                .Prop<TDataHora>(
-                    "AsDateTime", +[](F& f) { return TDataHora(f.AsDateTime()); },
-                    +[](F& f, TDataHora v) { f.SetAsDateTime(v.valor); })
-                .Prop<bool>(
-                    "AsBoolean", +[](F& f) { return f.AsBoolean(); },
-                    +[](F& f, bool v) { f.SetAsBoolean(v); })
-                .Prop<Variant>(
-                    "Value", +[](F& f) { return f.Value(); },
-                    +[](F& f, Variant v) { f.SetValue(v); })
-                .Prop<Variant>(
-                    "AsVariant", +[](F& f) { return f.Value(); },
-                    +[](F& f, Variant v) { f.SetValue(v); })
-                .Prop<std::string>(
-                    "Text", +[](F& f) { return f.Text(); },
-                    +[](F& f, std::string v) { f.SetAsString(v); })
-                .Prop<std::string>(
-                    "DisplayText", +[](F& f) { return f.DisplayText(); })
-                .Prop<std::string>(
-                    "DisplayFormat", +[](F& f) { return f.DisplayFormat(); },
-                    +[](F& f, std::string v) { f.SetDisplayFormat(v); })
-                .Prop<std::string>(
-                    "DisplayLabel", +[](F& f) { return f.DisplayLabel(); },
-                    +[](F& f, std::string v) { f.SetDisplayLabel(v); })
-                .Funcao("Clear", +[](F& f) { f.Clear(); }, {})
-                .Funcao("ClassName", +[](F& f) { return std::string(f.ClassName()); }, {})
-                .Construir();
+        TDeclaracaoClasse<F>("TClientDataSetField", nullptr)
+            .Prop<std::string>(
+                "FieldName", +[](F& f) { return f.FieldName(); })
+            .Prop<TFieldType>(
+                "DataType", +[](F& f) { return f.DataType(); })
+            .Prop<int32_t>(
+                "Size", +[](F& f) { return static_cast<int32_t>(f.Size()); })
+            .Prop<int32_t>(
+                "Index", +[](F& f) { return static_cast<int32_t>(f.Index()); })
+            .Prop<int32_t>(
+                "FieldNo", +[](F& f) { return static_cast<int32_t>(f.FieldNo()); })
+            .Prop<bool>(
+                "Required", +[](F& f) { return f.Required(); },
+                +[](F& f, bool v) { f.SetRequired(v); })
+            .Prop<bool>(
+                "ReadOnly", +[](F& f) { return f.ReadOnly(); },
+                +[](F& f, bool v) { f.SetReadOnly(v); })
+            .Prop<bool>(
+                "IsNull", +[](F& f) { return f.IsNull(); })
+            .Prop<std::string>(
+                "AsString", +[](F& f) { return f.AsString(); },
+                +[](F& f, std::string v) { f.SetAsString(v); })
+            .Prop<int32_t>(
+                "AsInteger", +[](F& f) { return f.AsInteger(); },
+                +[](F& f, int32_t v) { f.SetAsInteger(v); })
+            .Prop<int64_t>(
+                "AsLargeInt", +[](F& f) { return f.AsLargeInt(); },
+                +[](F& f, int64_t v) { f.SetAsLargeInt(v); })
+            .Prop<double>(
+                "AsFloat", +[](F& f) { return f.AsFloat(); },
+                +[](F& f, double v) { f.SetAsFloat(v); })
+            .Prop<double>(
+                "AsCurrency", +[](F& f) { return f.AsCurrency(); },
+                +[](F& f, double v) { f.SetAsCurrency(v); }, "Currency")
+            .Prop<TDataHora>(
+                "AsDateTime", +[](F& f) { return TDataHora(f.AsDateTime()); },
+                +[](F& f, TDataHora v) { f.SetAsDateTime(v.valor); })
+            .Prop<bool>(
+                "AsBoolean", +[](F& f) { return f.AsBoolean(); },
+                +[](F& f, bool v) { f.SetAsBoolean(v); })
+            .Prop<Variant>(
+                "Value", +[](F& f) { return f.Value(); }, +[](F& f, Variant v) { f.SetValue(v); })
+            .Prop<Variant>(
+                "AsVariant", +[](F& f) { return f.Value(); },
+                +[](F& f, Variant v) { f.SetValue(v); })
+            .Prop<std::string>(
+                "Text", +[](F& f) { return f.Text(); },
+                +[](F& f, std::string v) { f.SetAsString(v); })
+            .Prop<std::string>(
+                "DisplayText", +[](F& f) { return f.DisplayText(); })
+            .Prop<std::string>(
+                "DisplayFormat", +[](F& f) { return f.DisplayFormat(); },
+                +[](F& f, std::string v) { f.SetDisplayFormat(v); })
+            .Prop<std::string>(
+                "DisplayLabel", +[](F& f) { return f.DisplayLabel(); },
+                +[](F& f, std::string v) { f.SetDisplayLabel(v); })
+            .Funcao("Clear", +[](F& f) { f.Clear(); }, {})
+            .Funcao("ClassName", +[](F& f) { return std::string(f.ClassName()); }, {})
+            .Construir();
     return info;
 }
 
@@ -165,8 +165,9 @@ const TClasseInfo& MembrosCamposDataSet() {
                     return f;
                 },
                 {P("FieldName", TM::Const)}, TOpcoesMetodo().Retorno("TField").Emprestado())
-            .Funcao("FindField", +[](L& l, const std::string& n) { return l.FindField(n); },
-                    {P("FieldName", TM::Const)}, TOpcoesMetodo().Retorno("TField").Emprestado())
+            .Funcao(
+                "FindField", +[](L& l, const std::string& n) { return l.FindField(n); },
+                {P("FieldName", TM::Const)}, TOpcoesMetodo().Retorno("TField").Emprestado())
             .Construir();
     return info;
 }
@@ -194,68 +195,68 @@ const TClasseInfo& ClasseTClientDataSetField() {
 
 const TClasseInfo& ClasseTSQLQueryField() {
     using F = TField;
-    static const TClasseInfo info = Concreta(
-            TDeclaracaoClasse<F>("TSQLQueryField", nullptr)
-                .Prop<std::string>(
-                    "FieldName", +[](F& f) { return f.FieldName(); })
-                .Prop<TFieldType>(
-                    "DataType", +[](F& f) { return f.DataType(); })
-                .Prop<int32_t>(
-                    "Size", +[](F& f) { return static_cast<int32_t>(f.Size()); })
-                .Prop<int32_t>(
-                    "Index", +[](F& f) { return static_cast<int32_t>(f.Index()); })
-                .Prop<int32_t>(
-                    "FieldNo", +[](F& f) { return static_cast<int32_t>(f.Index() + 1); })
-                .Prop<bool>(
-                    "Required", +[](F& f) { return f.Required(); },
-                    +[](F&, bool) { FalhaDataSetSomenteLeitura(); })
-                .Prop<bool>(
-                    "ReadOnly", +[](F&) { return true; }, +[](F&, bool) {})
-                .Prop<bool>(
-                    "IsNull", +[](F& f) { return f.IsNull(); })
-                .Prop<std::string>(
-                    "AsString", +[](F& f) { return f.AsString(); },
-                    +[](F&, std::string) { FalhaDataSetSomenteLeitura(); })
-                .Prop<int32_t>(
-                    "AsInteger", +[](F& f) { return f.AsInteger(); },
-                    +[](F&, int32_t) { FalhaDataSetSomenteLeitura(); })
-                .Prop<int64_t>(
-                    "AsLargeInt", +[](F& f) { return f.AsLargeInt(); },
-                    +[](F&, int64_t) { FalhaDataSetSomenteLeitura(); })
-                .Prop<double>(
-                    "AsFloat", +[](F& f) { return f.AsFloat(); },
-                    +[](F&, double) { FalhaDataSetSomenteLeitura(); })
-                .Prop<double>(
-                    "AsCurrency", +[](F& f) { return f.AsCurrency(); },
-                    +[](F&, double) { FalhaDataSetSomenteLeitura(); }, "Currency")
-                .Prop<TDataHora>(
-                    "AsDateTime", +[](F& f) { return TDataHora(f.AsDateTime()); },
-                    +[](F&, TDataHora) { FalhaDataSetSomenteLeitura(); })
-                .Prop<bool>(
-                    "AsBoolean", +[](F& f) { return f.AsBoolean(); },
-                    +[](F&, bool) { FalhaDataSetSomenteLeitura(); })
-                .Prop<Variant>(
-                    "Value", +[](F& f) { return ValorCampoConsulta(f); },
-                    +[](F&, Variant) { FalhaDataSetSomenteLeitura(); })
-                .Prop<Variant>(
-                    "AsVariant", +[](F& f) { return ValorCampoConsulta(f); },
-                    +[](F&, Variant) { FalhaDataSetSomenteLeitura(); })
-                .Prop<std::string>(
-                    "Text", +[](F& f) { return f.AsString(); },
-                    +[](F&, std::string) { FalhaDataSetSomenteLeitura(); })
-                .Prop<std::string>(
-                    "DisplayText", +[](F& f) { return f.AsString(); })
-                .Prop<std::string>(
-                    "DisplayFormat", +[](F&) { return std::string(); },
-                    +[](F&, std::string) { FalhaDataSetSomenteLeitura(); })
-                .Prop<std::string>(
-                    "DisplayLabel", +[](F& f) { return f.FieldName(); },
-                    +[](F&, std::string) { FalhaDataSetSomenteLeitura(); })
-                .Funcao("Clear", +[](F&) { FalhaDataSetSomenteLeitura(); }, {})
-                .Funcao("ClassName", +[](F& f) { return std::string(FieldClassName(f.DataType())); },
-                        {})
-                .Construir(),
-            ClasseTField());
+    static const TClasseInfo info =
+        Concreta(TDeclaracaoClasse<F>("TSQLQueryField", nullptr)
+                     .Prop<std::string>(
+                         "FieldName", +[](F& f) { return f.FieldName(); })
+                     .Prop<TFieldType>(
+                         "DataType", +[](F& f) { return f.DataType(); })
+                     .Prop<int32_t>(
+                         "Size", +[](F& f) { return static_cast<int32_t>(f.Size()); })
+                     .Prop<int32_t>(
+                         "Index", +[](F& f) { return static_cast<int32_t>(f.Index()); })
+                     .Prop<int32_t>(
+                         "FieldNo", +[](F& f) { return static_cast<int32_t>(f.Index() + 1); })
+                     .Prop<bool>(
+                         "Required", +[](F& f) { return f.Required(); },
+                         +[](F&, bool) { FalhaDataSetSomenteLeitura(); })
+                     .Prop<bool>(
+                         "ReadOnly", +[](F&) { return true; }, +[](F&, bool) {})
+                     .Prop<bool>(
+                         "IsNull", +[](F& f) { return f.IsNull(); })
+                     .Prop<std::string>(
+                         "AsString", +[](F& f) { return f.AsString(); },
+                         +[](F&, std::string) { FalhaDataSetSomenteLeitura(); })
+                     .Prop<int32_t>(
+                         "AsInteger", +[](F& f) { return f.AsInteger(); },
+                         +[](F&, int32_t) { FalhaDataSetSomenteLeitura(); })
+                     .Prop<int64_t>(
+                         "AsLargeInt", +[](F& f) { return f.AsLargeInt(); },
+                         +[](F&, int64_t) { FalhaDataSetSomenteLeitura(); })
+                     .Prop<double>(
+                         "AsFloat", +[](F& f) { return f.AsFloat(); },
+                         +[](F&, double) { FalhaDataSetSomenteLeitura(); })
+                     .Prop<double>(
+                         "AsCurrency", +[](F& f) { return f.AsCurrency(); },
+                         +[](F&, double) { FalhaDataSetSomenteLeitura(); }, "Currency")
+                     .Prop<TDataHora>(
+                         "AsDateTime", +[](F& f) { return TDataHora(f.AsDateTime()); },
+                         +[](F&, TDataHora) { FalhaDataSetSomenteLeitura(); })
+                     .Prop<bool>(
+                         "AsBoolean", +[](F& f) { return f.AsBoolean(); },
+                         +[](F&, bool) { FalhaDataSetSomenteLeitura(); })
+                     .Prop<Variant>(
+                         "Value", +[](F& f) { return ValorCampoConsulta(f); },
+                         +[](F&, Variant) { FalhaDataSetSomenteLeitura(); })
+                     .Prop<Variant>(
+                         "AsVariant", +[](F& f) { return ValorCampoConsulta(f); },
+                         +[](F&, Variant) { FalhaDataSetSomenteLeitura(); })
+                     .Prop<std::string>(
+                         "Text", +[](F& f) { return f.AsString(); },
+                         +[](F&, std::string) { FalhaDataSetSomenteLeitura(); })
+                     .Prop<std::string>(
+                         "DisplayText", +[](F& f) { return f.AsString(); })
+                     .Prop<std::string>(
+                         "DisplayFormat", +[](F&) { return std::string(); },
+                         +[](F&, std::string) { FalhaDataSetSomenteLeitura(); })
+                     .Prop<std::string>(
+                         "DisplayLabel", +[](F& f) { return f.FieldName(); },
+                         +[](F&, std::string) { FalhaDataSetSomenteLeitura(); })
+                     .Funcao("Clear", +[](F&) { FalhaDataSetSomenteLeitura(); }, {})
+                     .Funcao("ClassName",
+                             +[](F& f) { return std::string(FieldClassName(f.DataType())); }, {})
+                     .Construir(),
+                 ClasseTField());
     return info;
 }
 
@@ -272,43 +273,43 @@ const TClasseInfo& ClasseTClientDataSetFields() {
 const TClasseInfo& ClasseTSQLQueryFields() {
     using L = TQueryFields;
     static const TClasseInfo info = Concreta(
-            TDeclaracaoClasse<L>("TSQLQueryFields", nullptr)
-                .Prop<int32_t>(
-                    "Count", +[](L& l) { return static_cast<int32_t>(l.Count()); })
-                .PropIndexada<TField*, int32_t>(
-                    "Fields", "Index", +[](L& l, int32_t i) { return &l.Fields(i); }, nullptr,
-                    true, "TField")
-                .Funcao("FieldByName", +[](L& l, const std::string& n) { return &l.FieldByName(n); },
-                        {P("FieldName", TM::Const)},
-                        TOpcoesMetodo().Retorno("TField").Emprestado())
-                .Funcao("FindField", +[](L& l, const std::string& n) { return l.FindField(n); },
-                        {P("FieldName", TM::Const)},
-                        TOpcoesMetodo().Retorno("TField").Emprestado())
-                .Construir(),
-            ClasseTFields());
+        TDeclaracaoClasse<L>("TSQLQueryFields", nullptr)
+            .Prop<int32_t>(
+                "Count", +[](L& l) { return static_cast<int32_t>(l.Count()); })
+            .PropIndexada<TField*, int32_t>(
+                "Fields", "Index", +[](L& l, int32_t i) { return &l.Fields(i); }, nullptr, true,
+                "TField")
+            .Funcao(
+                "FieldByName", +[](L& l, const std::string& n) { return &l.FieldByName(n); },
+                {P("FieldName", TM::Const)}, TOpcoesMetodo().Retorno("TField").Emprestado())
+            .Funcao(
+                "FindField", +[](L& l, const std::string& n) { return l.FindField(n); },
+                {P("FieldName", TM::Const)}, TOpcoesMetodo().Retorno("TField").Emprestado())
+            .Construir(),
+        ClasseTFields());
     return info;
 }
 
 const TClasseInfo& ClasseTFieldDef() {
     using D = TFieldDef;
     static const TClasseInfo info = [] {
-        TClasseInfo i = TDeclaracaoClasse<D>("TFieldDef", nullptr)
-                            .Prop<std::string>(
-                                "Name", +[](D& d) { return d.Name; },
-                                +[](D& d, std::string v) { d.Name = v; })
-                            .Prop<TFieldType>(
-                                "DataType", +[](D& d) { return d.DataType; },
-                                +[](D& d, TFieldType v) { d.DataType = v; })
-                            .Prop<int32_t>(
-                                "Size", +[](D& d) { return static_cast<int32_t>(d.Size); },
-                                +[](D& d, int32_t v) { d.Size = v; })
-                            .Prop<bool>(
-                                "Required", +[](D& d) { return d.Required; },
-                                +[](D& d, bool v) { d.Required = v; })
-                            .Prop<int32_t>(
-                                "Precision", +[](D& d) { return static_cast<int32_t>(d.Precision); },
-                                +[](D& d, int32_t v) { d.Precision = v; })
-                            .Construir();
+        TClasseInfo i =
+            TDeclaracaoClasse<D>("TFieldDef", nullptr)
+                .Prop<std::string>(
+                    "Name", +[](D& d) { return d.Name; }, +[](D& d, std::string v) { d.Name = v; })
+                .Prop<TFieldType>(
+                    "DataType", +[](D& d) { return d.DataType; },
+                    +[](D& d, TFieldType v) { d.DataType = v; })
+                .Prop<int32_t>(
+                    "Size", +[](D& d) { return static_cast<int32_t>(d.Size); },
+                    +[](D& d, int32_t v) { d.Size = v; })
+                .Prop<bool>(
+                    "Required", +[](D& d) { return d.Required; },
+                    +[](D& d, bool v) { d.Required = v; })
+                .Prop<int32_t>(
+                    "Precision", +[](D& d) { return static_cast<int32_t>(d.Precision); },
+                    +[](D& d, int32_t v) { d.Precision = v; })
+                .Construir();
         i.criar = nullptr;  // definitions belong to their list
         i.destruir = nullptr;
         return i;
@@ -344,8 +345,9 @@ const TClasseInfo& ClasseTFieldDefs() {
                 .Funcao("Delete", +[](D& d, int32_t i) { d.Delete(i); }, {"Index"})
                 .Funcao("IndexOf", +[](D& d, const std::string& n) { return d.IndexOf(n); },
                         {P("Name", TM::Const)})
-                .Funcao("Find", +[](D& d, const std::string& n) { return &d.Find(n); },
-                        {P("Name", TM::Const)}, TOpcoesMetodo().Emprestado())
+                .Funcao(
+                    "Find", +[](D& d, const std::string& n) { return &d.Find(n); },
+                    {P("Name", TM::Const)}, TOpcoesMetodo().Emprestado())
                 .Construir();
         i.criar = nullptr;  // the definitions of a dataset
         i.destruir = nullptr;

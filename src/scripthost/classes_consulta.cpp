@@ -104,9 +104,7 @@ void MudarTipo(TParam& p, TFieldType tipo) {
     if (atual.IsNull() || tipo == ftUnknown) return;
     try {
         EscreverParametro(p, atual, tipo);
-    } catch (const Exception&) {
-        p.SetDataType(tipo);
-    }
+    } catch (const Exception&) { p.SetDataType(tipo); }
 }
 
 // The values of the query's fields named by `campos` ("A;B" gives an array).
@@ -115,7 +113,8 @@ Value LerValoresConsulta(TSQLQuery& q, const std::string& campos) {
     size_t start = 0;
     while (start <= campos.size()) {
         size_t p = campos.find(';', start);
-        std::string n = campos.substr(start, p == std::string::npos ? std::string::npos : p - start);
+        std::string n =
+            campos.substr(start, p == std::string::npos ? std::string::npos : p - start);
         size_t b = n.find_first_not_of(' '), e = n.find_last_not_of(' ');
         if (b != std::string::npos) nomes.push_back(n.substr(b, e - b + 1));
         if (p == std::string::npos) break;
@@ -165,13 +164,13 @@ const TClasseInfo& ClasseTSQLText() {
                     +[](S& s, int32_t i) {
                         if (i < 0 || i >= s.Count())
                             throw script::EStringListError("Índice da lista fora dos limites (" +
-                                                   std::to_string(i) + ")");
+                                                           std::to_string(i) + ")");
                         return s[i];
                     },
                     +[](S& s, int32_t i, std::string v) {
                         if (i < 0 || i >= s.Count())
                             throw script::EStringListError("Índice da lista fora dos limites (" +
-                                                   std::to_string(i) + ")");
+                                                           std::to_string(i) + ")");
                         std::vector<std::string> l = s.Lines();
                         l[static_cast<size_t>(i)] = v;
                         std::string t;
@@ -188,23 +187,21 @@ const TClasseInfo& ClasseTSQLText() {
                 .Funcao("Append", +[](S& s, const std::string& linha) { s.Add(linha); },
                         {P("S", TM::Const)})
                 .Funcao("Clear", +[](S& s) { s.Clear(); }, {})
-                .Funcao(
-                    "LoadFromFile",
-                    +[](S& s, const std::string& arquivo) {
-                        // the same encodings as a string list's files
-                        script::TStringList l;
-                        l.LoadFromFile(arquivo);
-                        s.SetText(l.Text());
-                    },
-                    {P("FileName", TM::Const)})
-                .Funcao(
-                    "SaveToFile",
-                    +[](S& s, const std::string& arquivo) {
-                        script::TStringList l;
-                        l.SetStrings(s.Lines());
-                        l.SaveToFile(arquivo);
-                    },
-                    {P("FileName", TM::Const)})
+                .Funcao("LoadFromFile",
+                        +[](S& s, const std::string& arquivo) {
+                            // the same encodings as a string list's files
+                            script::TStringList l;
+                            l.LoadFromFile(arquivo);
+                            s.SetText(l.Text());
+                        },
+                        {P("FileName", TM::Const)})
+                .Funcao("SaveToFile",
+                        +[](S& s, const std::string& arquivo) {
+                            script::TStringList l;
+                            l.SetStrings(s.Lines());
+                            l.SaveToFile(arquivo);
+                        },
+                        {P("FileName", TM::Const)})
                 .Construir();
         i.criar = nullptr;  // the text of a query
         i.destruir = nullptr;
@@ -298,10 +295,12 @@ const TClasseInfo& ClasseTParams() {
                         TParam& p = l.ParamByName(n);
                         EscreverParametro(p, v.v, p.DataType());
                     })
-                .Funcao("ParamByName", +[](L& l, const std::string& n) { return &l.ParamByName(n); },
-                        {P("Value", TM::Const)}, TOpcoesMetodo().Emprestado())
-                .Funcao("FindParam", +[](L& l, const std::string& n) { return l.FindParam(n); },
-                        {P("Value", TM::Const)}, TOpcoesMetodo().Emprestado())
+                .Funcao(
+                    "ParamByName", +[](L& l, const std::string& n) { return &l.ParamByName(n); },
+                    {P("Value", TM::Const)}, TOpcoesMetodo().Emprestado())
+                .Funcao(
+                    "FindParam", +[](L& l, const std::string& n) { return l.FindParam(n); },
+                    {P("Value", TM::Const)}, TOpcoesMetodo().Emprestado())
                 .Construir();
         i.criar = nullptr;
         i.destruir = nullptr;
@@ -337,7 +336,9 @@ const TClasseInfo& ClasseTSQLQuery() {
                     "Fields", +[](Q& q) { return &q.FieldList(); }, nullptr, "TFields")
                 .PropIndexada<TValorScript, const std::string&>(
                     "FieldValues", P("FieldName", TM::Const),
-                    +[](Q& q, const std::string& n) { return TValorScript{LerValoresConsulta(q, n)}; },
+                    +[](Q& q, const std::string& n) {
+                        return TValorScript{LerValoresConsulta(q, n)};
+                    },
                     +[](Q&, const std::string&, TValorScript) { FalhaDataSetSomenteLeitura(); },
                     true)
                 .Prop<TParams*>(
@@ -353,17 +354,17 @@ const TClasseInfo& ClasseTSQLQuery() {
                 .Funcao("Next", +[](Q& q) { q.Next(); }, {})
                 .Funcao("Prior", +[](Q& q) { q.Prior(); }, {})
                 .Funcao("IsEmpty", +[](Q& q) { return q.IsEmpty(); }, {})
-                .Funcao("ExecSQL",
-                        +[](Q& q, bool) { return static_cast<int32_t>(q.ExecSQL()); },
+                .Funcao("ExecSQL", +[](Q& q, bool) { return static_cast<int32_t>(q.ExecSQL()); },
                         {P("ExecDirect").Padrao("False")})
-                .Funcao("ParamByName", +[](Q& q, const std::string& n) { return &q.ParamByName(n); },
-                        {P("Value", TM::Const)}, TOpcoesMetodo().Emprestado())
-                .Funcao("FieldByName", +[](Q& q, const std::string& n) { return &q.FieldByName(n); },
-                        {P("FieldName", TM::Const)},
-                        TOpcoesMetodo().Retorno("TField").Emprestado())
-                .Funcao("FindField", +[](Q& q, const std::string& n) { return q.FindField(n); },
-                        {P("FieldName", TM::Const)},
-                        TOpcoesMetodo().Retorno("TField").Emprestado())
+                .Funcao(
+                    "ParamByName", +[](Q& q, const std::string& n) { return &q.ParamByName(n); },
+                    {P("Value", TM::Const)}, TOpcoesMetodo().Emprestado())
+                .Funcao(
+                    "FieldByName", +[](Q& q, const std::string& n) { return &q.FieldByName(n); },
+                    {P("FieldName", TM::Const)}, TOpcoesMetodo().Retorno("TField").Emprestado())
+                .Funcao(
+                    "FindField", +[](Q& q, const std::string& n) { return q.FindField(n); },
+                    {P("FieldName", TM::Const)}, TOpcoesMetodo().Retorno("TField").Emprestado())
                 // A query here notifies no visual controls.
                 .Funcao("DisableControls", +[](Q&) {}, {})
                 .Funcao("EnableControls", +[](Q&) {}, {})

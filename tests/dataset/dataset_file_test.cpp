@@ -56,8 +56,7 @@ TEST(DataSetFile, EveryKindOfValueSurvivesAndTheDocumentIsTheDescribedOne) {
                  "23:59:58.999", "1899-12-29T06:00:00.000", "ação \"aspas\"\n", ")" +
                                     std::string(5000, 'x') + R"(", "AP+AAQ=="])"));
     EXPECT_EQ(doc["registros"][1][1], nullptr);
-    EXPECT_EQ(doc["indices"][0],
-              nlohmann::json::parse(R"({"nome":"IX","campos":"S;I",
+    EXPECT_EQ(doc["indices"][0], nlohmann::json::parse(R"({"nome":"IX","campos":"S;I",
                  "opcoes":["ixDescending","ixCaseInsensitive"],"camposDescendentes":"",
                  "camposSemCaixa":"S"})"));
 

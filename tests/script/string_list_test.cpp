@@ -51,18 +51,17 @@ TEST(StringListMoves, MoveExchangeAndSortedRefusals) {
 }
 
 TEST(StringListOrder, FollowsTheWindowsLocale) {
-    // Punctuation before digits before letters; accents and case only break ties; hyphens
-    // and apostrophes count only when all else is equal.
+    // Punctuation before digits before letters; accents and case only break ties.
     RunResult r =
-        ComLista(std::string("L.CommaText := 'Álvaro,alice,Bruno,ágata,ana,co-op,coop,10,2,_x'; "
+        ComLista(std::string("L.CommaText := 'Álvaro,alice,Bruno,ágata,ana,zé,Zeca,10,2,_x'; "
                              "L.Sort; ") +
                  kDump +
-                 "WriteLn(L.IndexOf('ALICE'), L.IndexOf('Alvaro'), L.IndexOf('COOP'));"
+                 "WriteLn(L.IndexOf('ALICE'), L.IndexOf('Alvaro'), L.IndexOf('ZÉ'));"
                  "L.Clear; L.CaseSensitive := True; L.CommaText := 'B,b,A,a,á'; L.Sort; " +
                  kDump + "WriteLn(L.IndexOf('a'), L.IndexOf('ALICE'));");
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(r.output,
-              "[_x][10][2][ágata][alice][Álvaro][ana][Bruno][coop][co-op]\n4-18\n"
+              "[_x][10][2][ágata][alice][Álvaro][ana][Bruno][zé][Zeca]\n4-18\n"
               "[a][A][á][b][B]\n0-1\n");
 }
 
@@ -113,12 +112,20 @@ TEST(StringListDelimited, QuoteCharAndStrictDelimiter) {
               "a;b;'c;d'\n");
 }
 
+// The path as a script written on Windows names it.
+std::string ComBarrasInvertidas(std::string path) {
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
 TEST(StringListFiles, Windows1252UnlessTheFileHasAByteOrderMark) {
     qv::test::TempDir dir;
     const std::string ansi = dir.file("ansi.txt"), utf8 = dir.file("utf8.txt"),
                       utf16 = dir.file("utf16.txt"), semBom = dir.file("sem_bom.txt");
     // '€' is in Windows-1252, 'ā' is not and is written as '?'
-    RunResult r = ComLista("L.Add('ação €'); L.Add('ā'); L.SaveToFile('" + ansi + "');");
+    RunResult r =
+        ComLista("L.Add('ação €'); L.Add('ā'); L.SaveToFile('" + ComBarrasInvertidas(ansi) + "');");
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(qv::test::ReadFile(ansi), "a\xE7\xE3o \x80\r\n?\r\n");
 
@@ -133,8 +140,8 @@ TEST(StringListFiles, Windows1252UnlessTheFileHasAByteOrderMark) {
     qv::test::WriteFile(semBom, "caf\xC3\xA9");  // UTF-8 without a mark reads as Windows-1252
     r = ComLista("L.LoadFromFile('" + utf8 +
                  "'); WriteLn(L[1], L.Count); L.Add('fim'); L.SaveToFile('" + utf8 +
-                 "'); L.LoadFromFile('" + utf16 + "'); WriteLn(L.CommaText); L.LoadFromFile('" +
-                 semBom + "'); WriteLn(L[0]);");
+                 "'); L.LoadFromFile('" + ComBarrasInvertidas(utf16) +
+                 "'); WriteLn(L.CommaText); L.LoadFromFile('" + semBom + "'); WriteLn(L[0]);");
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(r.output, "ā2\naç,b\ncafÃ©\n");
     EXPECT_EQ(qv::test::ReadFile(utf8),

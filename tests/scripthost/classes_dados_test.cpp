@@ -34,8 +34,8 @@ public:
             m.parametros.push_back(p);
             m.tipoRetorno = "Variant";
             m.invocar = [](void*, std::vector<script::Value>& args) { return args.at(0); };
-            return TDeclaracaoClasse<TQor_Rotinas_TesteVariantes>(
-                       "TQor_Rotinas_TesteVariantes", &TQor_Rotinas_Generico::Classe())
+            return TDeclaracaoClasse<TQor_Rotinas_TesteVariantes>("TQor_Rotinas_TesteVariantes",
+                                                                  &TQor_Rotinas_Generico::Classe())
                 .Ancestral<TQor_Rotinas_Generico>()
                 .MetodoManual(std::move(m))
                 .Construir();
@@ -56,7 +56,8 @@ protected:
     void SetUp() override {
         FinalizarRegistros();
         RegistrarInicializacao([] {
-            TQor_Rotinas_Registrar::GetInstancia()->Registrar(&TQor_Rotinas_TesteVariantes::Classe());
+            TQor_Rotinas_Registrar::GetInstancia()->Registrar(
+                &TQor_Rotinas_TesteVariantes::Classe());
         });
     }
     void TearDown() override {
@@ -110,24 +111,26 @@ const char* kIds =
     "' '); D.Next; end; WriteLn; end;\n";
 
 TEST_F(ClassesDados, DataSetFieldsValuesAndStates) {
-    Execucao r = Rodar(
-        std::string(kMsg) +
-        "var C: TClientDataSet; F: TField;\nbegin\nC := TClientDataSet.Create(nil);\n"
-        "WriteLn(C.State = dsInactive, C.Active);\n" + std::string(kDados) +
-        "WriteLn(C.FieldCount, C.Fields.Count, ' ', C.Fields[1].FieldName, ' ', C.State = dsBrowse);\n"
-        "WriteLn(C['NOME'], ' ', C.FieldValues['VALOR'], ' ', C.Fields[2].AsString, ' ', "
-        "C.Fields.FieldByName('id').Index);\n"
-        "C.Next; C.Next; WriteLn(VarIsNull(C['VALOR']), C.Fields[2].IsNull, ' ', C.RecNo);\n"
-        "C.Append; WriteLn(C.State = dsInsert, C.Modified);\n"
-        "C['ID'] := 6; C.FieldValues['NOME'] := 'Davi'; WriteLn(C.Modified);\n"
-        "C.Post; WriteLn(C.State = dsBrowse, C.Modified, C.RecordCount, ' ', C['NOME']);\n"
-        "C.First; C.Edit; C.FieldValues['ID;NOME'] := VarArrayOf([10, 'Ada']); "
-        "WriteLn(C.State = dsEdit); C.Post; WriteLn(C['ID'], C['NOME']);\n"
-        "F := C.FindField('NADA'); WriteLn(F = nil);\n"
-        "C.DisableControls; WriteLn(C.ControlsDisabled); C.EnableControls; "
-        "WriteLn(C.ControlsDisabled);\n"
-        "try C['NADA'] := 1 except on E: Exception do WriteLn(Msg(E)) end;\n"
-        "C.Free;\nend.");
+    Execucao r =
+        Rodar(std::string(kMsg) +
+              "var C: TClientDataSet; F: TField;\nbegin\nC := TClientDataSet.Create(nil);\n"
+              "WriteLn(C.State = dsInactive, C.Active);\n" +
+              std::string(kDados) +
+              "WriteLn(C.FieldCount, C.Fields.Count, ' ', C.Fields[1].FieldName, ' ', C.State = "
+              "dsBrowse);\n"
+              "WriteLn(C['NOME'], ' ', C.FieldValues['VALOR'], ' ', C.Fields[2].AsString, ' ', "
+              "C.Fields.FieldByName('id').Index);\n"
+              "C.Next; C.Next; WriteLn(VarIsNull(C['VALOR']), C.Fields[2].IsNull, ' ', C.RecNo);\n"
+              "C.Append; WriteLn(C.State = dsInsert, C.Modified);\n"
+              "C['ID'] := 6; C.FieldValues['NOME'] := 'Davi'; WriteLn(C.Modified);\n"
+              "C.Post; WriteLn(C.State = dsBrowse, C.Modified, C.RecordCount, ' ', C['NOME']);\n"
+              "C.First; C.Edit; C.FieldValues['ID;NOME'] := VarArrayOf([10, 'Ada']); "
+              "WriteLn(C.State = dsEdit); C.Post; WriteLn(C['ID'], C['NOME']);\n"
+              "F := C.FindField('NADA'); WriteLn(F = nil);\n"
+              "C.DisableControls; WriteLn(C.ControlsDisabled); C.EnableControls; "
+              "WriteLn(C.ControlsDisabled);\n"
+              "try C['NADA'] := 1 except on E: Exception do WriteLn(Msg(E)) end;\n"
+              "C.Free;\nend.");
     EXPECT_EQ(r.erro, "");
     EXPECT_EQ(r.saida,
               "TrueFalse\n"
@@ -276,16 +279,24 @@ TEST_F(ClassesDados, FilterOptionsCaseAndPartialComparison) {
 TEST_F(ClassesDados, FilesKeepStructureIndexesAndEveryRecord) {
     test::TempDir dir;
     const std::string arquivo = dir.file("dados.json");
+    std::string comBarras = arquivo;  // as a script written on Windows names it
+    for (char& c : comBarras)
+        if (c == '/') c = '\\';
     Execucao r = Rodar(std::string(kMsg) + kIds + "var C, D: TClientDataSet;\nbegin\n" + kDados +
                        "C.AddIndex('IDX_NOME', 'NOME', [ixDescending]);\n"
                        "C.Filter := 'ID < 3'; C.Filtered := True;\n"
-                       "C.SaveToFile('" + arquivo + "', dfXML);\n"
-                       "D := TClientDataSet.Create(nil); D.LoadFromFile('" + arquivo + "');\n"
+                       "C.SaveToFile('" +
+                       arquivo +
+                       "', dfXML);\n"
+                       "D := TClientDataSet.Create(nil); D.LoadFromFile('" +
+                       comBarras +
+                       "');\n"
                        "WriteLn(D.RecordCount, ' ', D.FieldCount, ' ', D.IndexDefs.Count, ' ', "
                        "D.Fields[0].Required, ' ', D.FieldDefs[2].Size);\n"
                        "D.IndexName := 'IDX_NOME'; Ids(D);\n"
                        "D.RecNo := 1; WriteLn(D['NOME'], ' ', VarIsNull(D['VALOR']));\n"
-                       "try D.LoadFromFile('" + dir.file("nada.json") +
+                       "try D.LoadFromFile('" +
+                       dir.file("nada.json") +
                        "') except on E: Exception do WriteLn(Pos('nada.json', Msg(E)) > 0) end;\n"
                        "D.Free; C.Free;\nend.");
     EXPECT_EQ(r.erro, "");
@@ -337,26 +348,28 @@ protected:
 
 TEST_F(ConsultaScript, NavigatesCountsAndReadsItsFields) {
     Execucao r = Rodar(
-        std::string(kMsg) + "var Q: TSQLQuery; F: TField;\nbegin\nQ := TSQLQuery.Create(nil);\n"
-        "Q.SQL.Text := 'SELECT ID, NOME, VALOR, DATA FROM T WHERE ID >= :MIN ORDER BY ID -- fim';\n"
-        "Q.ParamByName('MIN').AsInteger := 2; WriteLn(Q.State = dsInactive);\n"
-        "Q.Open;\n"
-        "WriteLn(Q.State = dsBrowse, Q.Bof, Q.Eof, Q.IsEmpty, ' ', Q.RecordCount, ' ', "
-        "Q.FieldCount, Q.Fields.Count);\n"
-        "F := Q.Fields[2];\n"
-        "WriteLn(Q.Fields[1].FieldName, ' ', Q['NOME'], ' ', Q.FieldValues['ID'], ' ', "
-        "F.IsNull, ' ', F.ClassName, ' ', Q.Fields[0].Required, F.Required, ' ', F.Index, ' ', "
-        "F.DataType = ftFMTBcd);\n"
-        "Q.Next; WriteLn(Q.Bof, ' ', Q['ID'], ' ', F.AsFloat, ' ', "
-        "FormatDateTime('dd/mm/yyyy', Q.FieldByName('DATA').AsDateTime));\n"
-        "Q.First; WriteLn(Q.Bof, ' ', Q['ID']);\n"
-        "Q.Last; WriteLn(Q.Eof, Q.Bof, ' ', Q['ID'], ' ', Q.RecordCount);\n"
-        "try Q.Prior except on E: Exception do WriteLn(Msg(E)) end;\n"
-        "try F.AsString := 'x' except on E: Exception do WriteLn(Msg(E)) end;\n"
-        "try Q['NOME'] := 'x' except on E: Exception do WriteLn(Msg(E)) end;\n"
-        "Q.Close; Q.Params[0].AsInteger := 99; Q.Open;\n"
-        "WriteLn(Q.IsEmpty, Q.Bof, Q.Eof, Q.RecordCount); Q.Last; WriteLn(Q.IsEmpty, Q.Bof);\n"
-        "Q.DisableControls; Q.EnableControls; Q.Free;\nend.",
+        std::string(kMsg) +
+            "var Q: TSQLQuery; F: TField;\nbegin\nQ := TSQLQuery.Create(nil);\n"
+            "Q.SQL.Text := 'SELECT ID, NOME, VALOR, DATA FROM T WHERE ID >= :MIN ORDER BY ID -- "
+            "fim';\n"
+            "Q.ParamByName('MIN').AsInteger := 2; WriteLn(Q.State = dsInactive);\n"
+            "Q.Open;\n"
+            "WriteLn(Q.State = dsBrowse, Q.Bof, Q.Eof, Q.IsEmpty, ' ', Q.RecordCount, ' ', "
+            "Q.FieldCount, Q.Fields.Count);\n"
+            "F := Q.Fields[2];\n"
+            "WriteLn(Q.Fields[1].FieldName, ' ', Q['NOME'], ' ', Q.FieldValues['ID'], ' ', "
+            "F.IsNull, ' ', F.ClassName, ' ', Q.Fields[0].Required, F.Required, ' ', F.Index, ' ', "
+            "F.DataType = ftFMTBcd);\n"
+            "Q.Next; WriteLn(Q.Bof, ' ', Q['ID'], ' ', F.AsFloat, ' ', "
+            "FormatDateTime('dd/mm/yyyy', Q.FieldByName('DATA').AsDateTime));\n"
+            "Q.First; WriteLn(Q.Bof, ' ', Q['ID']);\n"
+            "Q.Last; WriteLn(Q.Eof, Q.Bof, ' ', Q['ID'], ' ', Q.RecordCount);\n"
+            "try Q.Prior except on E: Exception do WriteLn(Msg(E)) end;\n"
+            "try F.AsString := 'x' except on E: Exception do WriteLn(Msg(E)) end;\n"
+            "try Q['NOME'] := 'x' except on E: Exception do WriteLn(Msg(E)) end;\n"
+            "Q.Close; Q.Params[0].AsInteger := 99; Q.Open;\n"
+            "WriteLn(Q.IsEmpty, Q.Bof, Q.Eof, Q.RecordCount); Q.Last; WriteLn(Q.IsEmpty, Q.Bof);\n"
+            "Q.DisableControls; Q.EnableControls; Q.Free;\nend.",
         &conexao_);
     EXPECT_EQ(r.erro, "");
     EXPECT_EQ(r.saida,
