@@ -15,9 +15,13 @@ INSERT INTO QOR_PONTOENTRADA_AGENDA (PKPONTOENTRADA_AGENDA, FKPONTOENTRADA, TIPO
     DIASEMANA, HORA, MINUTO, STATUS) VALUES (6, 5, 0, '*', '1', '*', '2', '0', 'A');
 INSERT INTO QOR_PONTOENTRADA_AGENDA (PKPONTOENTRADA_AGENDA, FKPONTOENTRADA, TIPO, MES, DIA,
     DIASEMANA, HORA, MINUTO, STATUS) VALUES (8, 7, 1, '*', '*', '*', '0', '5', 'A');
-/* The sales report: when the service starts, then every 30 minutes. */
+/* The sales report (a PDF mailed to the management) and the sales summary also once in every
+   clock hour, from the service's start, so the demo sends their e-mails at once (see
+   demo/emails/). A periodic row would first run one interval after the start. */
 INSERT INTO QOR_PONTOENTRADA_AGENDA (PKPONTOENTRADA_AGENDA, FKPONTOENTRADA, TIPO, MES, DIA,
-    DIASEMANA, HORA, MINUTO, STATUS) VALUES (9, 8, 1, '*', '*', '*', '0', '30', 'A');
+    DIASEMANA, HORA, MINUTO, STATUS) VALUES (9, 8, 0, '*', '*', '*', '*', '*', 'A');
+INSERT INTO QOR_PONTOENTRADA_AGENDA (PKPONTOENTRADA_AGENDA, FKPONTOENTRADA, TIPO, MES, DIA,
+    DIASEMANA, HORA, MINUTO, STATUS) VALUES (10, 4, 0, '*', '*', '*', '*', '*', 'A');
 /* An inactive row: never read. */
 INSERT INTO QOR_PONTOENTRADA_AGENDA (PKPONTOENTRADA_AGENDA, FKPONTOENTRADA, TIPO, MES, DIA,
     DIASEMANA, HORA, MINUTO, STATUS) VALUES (7, 1, 1, '*', '*', '*', '0', '1', 'I');

@@ -46,11 +46,11 @@ VALUES (1, 'Comércio Exemplo Ltda', 'Loja Exemplo', 'Loja Exemplo - Departament
         '12.345.678/0001-90');
 INSERT INTO BA_PARAMETRODAO (CDPARAMETRODAO, VALOR, DSPARAMETRODAO)
 VALUES ('CDEMPRESA_FISICA', '1', 'Empresa física desta instalação');
-/* A local relay: the demo's e-mail program fails to connect when none listens, and says so
-   in the log. */
+/* The demo's mail server: scripts/demo.sh starts a local SMTP server on 127.0.0.1:2525 (plain
+   SMTP, SSL 1, no login) that keeps every message it receives in demo/emails/. */
 INSERT INTO BA_CONFIGNOTIFICACAOEMAIL (PKCONFIGNOTIFICACAOEMAIL, CDEMPRESA, ENDERECOSMTP,
     USUARIO, SENHA, EMITENTE, PORTA, SSL, PRIORIDADE)
-VALUES (1, 1, 'localhost', '', '', 'erp@exemplo.com.br', 25, 0, 0);
+VALUES (1, 1, '127.0.0.1', '', '', 'ERP Quorvane <erp@exemplo.com.br>', 2525, 1, 2);
 
 INSERT INTO BA_CLIENTE VALUES (1, 'José da Conceição', '123.456.789-09');
 INSERT INTO BA_CLIENTE VALUES (2, 'Padaria Pão Quente Ltda', '98.765.432/0001-10');

@@ -94,7 +94,9 @@ CREATE TABLE QOR_RELATORIOPARAMETROS (
         REFERENCES QOR_RELATORIO (PKRELATORIO) ON DELETE CASCADE
 );
 
-/* SMTP settings per company. SSL 0/1; PRIORIDADE the message priority ordinal. */
+/* SMTP settings per company (the physical company's row is used). SSL: 0 implicit TLS,
+   1 plain SMTP, 2 STARTTLS, 3 STARTTLS on port 587 and implicit TLS on any other;
+   PRIORIDADE 0 lowest .. 4 highest, any other value the normal priority. */
 CREATE TABLE BA_CONFIGNOTIFICACAOEMAIL (
     PKCONFIGNOTIFICACAOEMAIL INTEGER NOT NULL,
     CDEMPRESA         INTEGER NOT NULL,

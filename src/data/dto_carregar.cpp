@@ -1,25 +1,14 @@
 // Carregar: a record filled from the current row of a dataset, field by field, into the
 // property of the same name (without regard to case).
-#include <strings.h>
 #include <algorithm>
 
 #include "data/generic_layers.h"
 #include "dataset/client_dataset.h"
 #include "platform/exception.h"
+#include "platform/text.h"
 
 namespace qv {
 namespace {
-
-bool SameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
-std::string Upper(std::string s) {
-    size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
-    s = b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 void Gravar(TQor_GenericDTO& dto, const TPropriedadeDTO& p, TDataSetField& campo) {
     switch (p.Tipo) {
@@ -34,7 +23,7 @@ void Gravar(TQor_GenericDTO& dto, const TPropriedadeDTO& p, TDataSetField& campo
             return;
         }
         case TTipoPropriedade::Real: {
-            std::string tipo = Upper(p.NomeTipo);
+            std::string tipo = UpperCase(Trim(p.NomeTipo));
             bool data = tipo == "TDATE" || tipo == "TDATETIME" || tipo == "TTIME";
             p.GravarReal(dto, data ? campo.AsDateTime() : campo.AsFloat());
             return;
@@ -79,7 +68,7 @@ void TQor_GenericDTO::Carregar(TClientDataSet* DataSet) {
         for (int i = 0; i < DataSet->FieldCount(); ++i) {
             TDataSetField& campo = DataSet->Fields()[i];
             auto p = std::find_if(tabela.begin(), tabela.end(), [&](const TPropriedadeDTO& x) {
-                return SameName(x.Nome, campo.FieldName());
+                return SameText(x.Nome, campo.FieldName());
             });
             if (p == tabela.end() || !VerificarPropriedadeEditavel(*p)) continue;
             Gravar(*this, *p, campo);

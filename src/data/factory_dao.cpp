@@ -1,6 +1,5 @@
 #include "data/factory_dao.h"
 
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -10,15 +9,11 @@
 #include "db/sql_connection.h"
 #include "platform/encoding.h"
 #include "platform/exception.h"
+#include "platform/text.h"
 
 namespace qv {
 
 namespace {
-
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // ---- DAO classes by name -------------------------------------------------------------
 
@@ -97,24 +92,12 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     return t;
 }
 
-std::string ReplaceAll(std::string s, const std::string& from, const std::string& to) {
-    std::string out;
-    size_t pos = 0, hit;
-    while ((hit = s.find(from, pos)) != std::string::npos) {
-        out.append(s, pos, hit - pos);
-        out += to;
-        pos = hit + from.size();
-    }
-    out.append(s, pos, std::string::npos);
-    return out;
-}
-
 }  // namespace
 
 void TQor_DAORegistry::Registrar(TQor_DAOClass classe) {
     auto& t = Classes();
     std::unique_lock lock(t.mu);
-    std::string key = Upper(classe.nome);
+    std::string key = UpperCase(classe.nome);
     // The first registration stays: entries are read without the lock once found.
     t.byUpperName.try_emplace(std::move(key), std::move(classe));
 }
@@ -122,7 +105,7 @@ void TQor_DAORegistry::Registrar(TQor_DAOClass classe) {
 const TQor_DAOClass* TQor_DAORegistry::Buscar(const std::string& nome) {
     auto& t = Classes();
     std::shared_lock lock(t.mu);
-    auto it = t.byUpperName.find(Upper(nome));
+    auto it = t.byUpperName.find(UpperCase(nome));
     // Entries are never removed, so the pointer stays valid after the lock is released.
     return it == t.byUpperName.end() ? nullptr : &it->second;
 }
@@ -162,7 +145,7 @@ Result TQor_FactoryDAO::Despachar(TQor_GenericDTO* dto, const std::string& nomeM
     if (it == classe->metodos.end()) {
         // The method table is exact-case; look again without regard to case.
         for (auto m = classe->metodos.begin(); m != classe->metodos.end(); ++m)
-            if (Upper(m->first) == Upper(nomeMetodo)) it = m;
+            if (SameText(m->first, nomeMetodo)) it = m;
     }
     std::string nomeCompleto = Format2("", dto->Nome(), FConecBanco) + "." + nomeMetodo;
     if (it == classe->metodos.end())

@@ -1,14 +1,8 @@
 #include "data/firebird_dao.h"
 
-namespace qv {
+#include "platform/text.h"
 
-namespace {
-std::string Trim(const std::string& s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-}  // namespace
+namespace qv {
 
 std::string TQor_FirebirdDAO::InstrucaoCodigoDescricao(const std::string& tabela) {
     size_t u = tabela.find('_');

@@ -3,20 +3,15 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <cctype>
 
 #include "dataset/client_dataset.h"
 #include "dataset/field.h"
 #include "dataset/record_store.h"
 #include "platform/exception.h"
+#include "platform/text.h"
 
 namespace qv {
 namespace {
-
-std::string Trim(std::string_view s) {
-    size_t b = s.find_first_not_of(" \t\r\n"), e = s.find_last_not_of(" \t\r\n");
-    return b == std::string_view::npos ? std::string() : std::string(s.substr(b, e - b + 1));
-}
 
 [[noreturn]] void Invalid(const std::string& expression) {
     throw EDatabaseError("Expressão de agregado inválida: '" + expression + "'");
@@ -69,8 +64,8 @@ Variant ComputeAggregate(const std::string& expression, const RecordStore& s,
     std::string e = Trim(expression);
     size_t open = e.find('('), close = e.rfind(')');
     if (open == std::string::npos || close != e.size() - 1 || close < open) Invalid(expression);
-    std::string fn = Trim(e.substr(0, open)), arg = Trim(e.substr(open + 1, close - open - 1));
-    for (char& c : fn) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string fn = UpperCase(Trim(e.substr(0, open)));
+    std::string arg = Trim(e.substr(open + 1, close - open - 1));
     if (arg.size() >= 2 && arg.front() == '[' && arg.back() == ']')
         arg = arg.substr(1, arg.size() - 2);
     if (arg.empty()) Invalid(expression);

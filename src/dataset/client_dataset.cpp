@@ -1,6 +1,5 @@
 #include "dataset/client_dataset.h"
 
-#include <strings.h>
 #include <algorithm>
 
 #include "dataset/filter_expr.h"
@@ -8,31 +7,23 @@
 #include "dataset/provider.h"
 #include "platform/encoding.h"
 #include "platform/exception.h"
+#include "platform/text.h"
 
 namespace qv {
 namespace {
-
-std::string Trimmed(std::string_view s) {
-    size_t b = s.find_first_not_of(" \t\r\n"), e = s.find_last_not_of(" \t\r\n");
-    return b == std::string_view::npos ? std::string() : std::string(s.substr(b, e - b + 1));
-}
 
 std::vector<std::string> SplitNames(std::string_view names) {
     std::vector<std::string> out;
     size_t start = 0;
     while (start <= names.size()) {
         size_t semi = names.find(';', start);
-        std::string part = Trimmed(names.substr(
+        std::string part = Trim(names.substr(
             start, semi == std::string_view::npos ? std::string_view::npos : semi - start));
         if (!part.empty()) out.push_back(part);
         if (semi == std::string_view::npos) break;
         start = semi + 1;
     }
     return out;
-}
-
-bool SameNameCI(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
 bool StartsWithFolded(std::string_view text, std::string_view prefix) {
@@ -71,7 +62,7 @@ void TClientDataSet::CreateDataSet() {
     std::vector<FieldSpec> specs;
     for (int i = 0; i < field_defs_.Count(); ++i) {
         const TFieldDef& d = field_defs_.Items(i);
-        if (Trimmed(d.Name).empty())
+        if (Trim(d.Name).empty())
             throw EDatabaseError("Nome de campo vazio na definição do dataset");
         specs.push_back(FieldSpec{d.Name, d.DataType, d.Size, d.Required, d.Precision});
     }
@@ -464,7 +455,7 @@ void TClientDataSet::EmptyDataSet() {
 void TClientDataSet::ApplyFilter() {
     filter_.reset();
     if (!active_ || !filtered_) return;
-    std::string text = Trimmed(filter_text_);
+    std::string text = Trim(filter_text_);
     if (text.empty()) return;
     FilterMatching o;
     o.case_insensitive = (filter_options_ & foCaseInsensitive) != 0;
@@ -552,7 +543,7 @@ TIndexDef& TIndexDefs::Items(int i) const {
 
 int TIndexDefs::IndexOf(std::string_view name) const {
     for (size_t i = 0; i < defs_.size(); ++i)
-        if (SameNameCI(defs_[i]->Name, name)) return static_cast<int>(i);
+        if (SameText(defs_[i]->Name, name)) return static_cast<int>(i);
     return -1;
 }
 
@@ -566,7 +557,7 @@ std::vector<SortKey> TClientDataSet::KeysOf(const TIndexDef& def) const {
     std::vector<std::string> desc = SplitNames(def.DescFields), ci = SplitNames(def.CaseInsFields);
     auto listed = [](const std::vector<std::string>& names, const std::string& n) {
         return std::any_of(names.begin(), names.end(),
-                           [&](const std::string& x) { return SameNameCI(x, n); });
+                           [&](const std::string& x) { return SameText(x, n); });
     };
     std::vector<SortKey> keys;
     for (const std::string& n : SplitNames(def.Fields))
@@ -649,7 +640,7 @@ void TClientDataSet::SetIndexName(const std::string& name) {
 TIndexDef& TClientDataSet::AddIndex(const std::string& name, const std::string& fields,
                                     TIndexOptions options, const std::string& desc_fields,
                                     const std::string& case_ins_fields) {
-    if (Trimmed(name).empty()) throw EDatabaseError("Nome de índice vazio");
+    if (Trim(name).empty()) throw EDatabaseError("Nome de índice vazio");
     if (index_defs_.IndexOf(name) >= 0)
         throw EDatabaseError("Já existe um índice com o nome '" + name + "'");
     if (SplitNames(fields).empty()) throw EDatabaseError("Índice '" + name + "' sem campos");
@@ -677,7 +668,7 @@ TIndexDef& TClientDataSet::AddIndex(const std::string& name, const std::string& 
 void TClientDataSet::DeleteIndex(const std::string& name) {
     int at = index_defs_.IndexOf(name);
     if (at < 0) throw EDatabaseError("Índice '" + name + "' não encontrado");
-    bool in_use = SameNameCI(index_name_, name);
+    bool in_use = SameText(index_name_, name);
     index_defs_.defs_.erase(index_defs_.defs_.begin() + at);
     if (in_use) SetIndexName("");
 }

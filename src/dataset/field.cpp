@@ -1,19 +1,15 @@
 #include "dataset/field.h"
 
-#include <strings.h>
 #include <cmath>
 
 #include "dataset/client_dataset.h"
 #include "dataset/field_text.h"
 #include "platform/encoding.h"
 #include "platform/exception.h"
+#include "platform/text.h"
 
 namespace qv {
 namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
 
 bool IsDateKind(TFieldType t) { return t == ftDate; }
 bool IsTimeKind(TFieldType t) { return t == ftTime; }
@@ -70,13 +66,13 @@ TFieldDef& TFieldDefs::Find(std::string_view name) const {
 
 int TFieldDefs::IndexOf(std::string_view name) const {
     for (size_t i = 0; i < defs_.size(); ++i)
-        if (SameName(defs_[i]->Name, name)) return static_cast<int>(i);
+        if (SameText(defs_[i]->Name, name)) return static_cast<int>(i);
     return -1;
 }
 
 TDataSetField* TDataSetFields::FindField(std::string_view name) const {
     for (const auto& f : fields_)
-        if (SameName(f->FieldName(), name)) return f.get();
+        if (SameText(f->FieldName(), name)) return f.get();
     return nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include "dataset/variant.h"
 #include "platform/encoding.h"
 #include "platform/exception.h"
+#include "platform/text.h"
 
 namespace qv {
 namespace {
@@ -58,10 +59,7 @@ public:
             size_t b = t.find_first_not_of(' '), e = t.find_last_not_of(' ');
             return Variant(b == std::string::npos ? std::string() : t.substr(b, e - b + 1));
         }
-        for (char& c : t)
-            c = kind_ == Upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c)))
-                               : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return Variant(t);
+        return Variant(kind_ == Upper ? UpperCase(t) : LowerCase(t));
     }
 
 private:
@@ -451,9 +449,7 @@ private:
             AppendUtf8(shown, cp);
             Fail(i, "caractere inesperado '" + shown + "'");
         }
-        tok_.upper = tok_.text;
-        for (char& ch : tok_.upper)
-            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        tok_.upper = UpperCase(tok_.text);
     }
 
     std::unique_ptr<FilterPredicate> ParseOr() {

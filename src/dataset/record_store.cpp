@@ -1,8 +1,7 @@
 #include "dataset/record_store.h"
 
-#include <strings.h>
-
 #include "platform/exception.h"
+#include "platform/text.h"
 
 namespace qv {
 
@@ -50,9 +49,7 @@ RecordStore::RecordStore(std::vector<FieldSpec> specs) : specs_(std::move(specs)
 
 int RecordStore::IndexOf(std::string_view name) const {
     for (size_t i = 0; i < specs_.size(); ++i)
-        if (specs_[i].name.size() == name.size() &&
-            strncasecmp(specs_[i].name.data(), name.data(), name.size()) == 0)
-            return static_cast<int>(i);
+        if (SameText(specs_[i].name, name)) return static_cast<int>(i);
     return -1;
 }
 
@@ -121,6 +118,7 @@ void RecordStore::SetNull(int col, uint32_t row) {
 
 int64_t RecordStore::GetInt(int col, uint32_t row) const {
     const Column& c = cols_[col];
+    assert(c.kind != StorageKind::Float && c.kind != StorageKind::Text && row < rows_);
     switch (c.kind) {
         case StorageKind::Int32: return c.i32[row];
         case StorageKind::Boolean: return c.b8[row];
@@ -130,6 +128,7 @@ int64_t RecordStore::GetInt(int col, uint32_t row) const {
 
 void RecordStore::SetInt(int col, uint32_t row, int64_t v) {
     Column& c = cols_[col];
+    assert(c.kind != StorageKind::Float && c.kind != StorageKind::Text && row < rows_);
     switch (c.kind) {
         case StorageKind::Int32: c.i32[row] = static_cast<int32_t>(v); break;
         case StorageKind::Boolean: c.b8[row] = v != 0; break;
@@ -139,17 +138,20 @@ void RecordStore::SetInt(int col, uint32_t row, int64_t v) {
 }
 
 void RecordStore::SetFloat(int col, uint32_t row, double v) {
+    assert(Kind(col) == StorageKind::Float && row < rows_);
     cols_[col].f64[row] = v;
     SetNotNull(cols_[col], row);
 }
 
 void RecordStore::SetUnscaled(int col, uint32_t row, int64_t v) {
+    assert((Kind(col) == StorageKind::Decimal || Kind(col) == StorageKind::Int64) && row < rows_);
     cols_[col].i64[row] = v;
     SetNotNull(cols_[col], row);
 }
 
 void RecordStore::SetText(int col, uint32_t row, std::string_view v) {
     Column& c = cols_[col];
+    assert(c.kind == StorageKind::Text && row < rows_);
     // An overwritten value that fits stays in place; otherwise the new text goes to the end
     // of the arena (the old bytes are reclaimed when the dataset is emptied).
     if (!IsNull(col, row) && v.size() <= c.len[row]) {

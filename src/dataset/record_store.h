@@ -2,6 +2,7 @@
 // The records of a dataset, stored by column: one vector per field with a null bitmap, text
 // in a byte arena. Clone cursors share one store, so an edit through any cursor is an edit
 // of the same data; `version` tells every cursor that its ordered/filtered view is stale.
+#include <cassert>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,21 +43,35 @@ public:
     void Clear();  // every row gone, structure kept
 
     bool IsNull(int col, uint32_t row) const {
+        assert(col >= 0 && col < FieldCount() && row < rows_);
         return (cols_[col].nulls[row >> 6] >> (row & 63)) & 1;
     }
     void SetNull(int col, uint32_t row);
 
+    // A column keeps its values only in the vector of its kind (Kind(col)): the getters and
+    // setters below serve the kinds they name and check it in debug builds, since the vectors
+    // of the other kinds are empty and indexing them reads past their end.
     int64_t GetInt(int col, uint32_t row) const;  // Int32, Int64, Boolean
-    double GetFloat(int col, uint32_t row) const { return cols_[col].f64[row]; }
-    int64_t GetUnscaled(int col, uint32_t row) const { return cols_[col].i64[row]; }
+    double GetFloat(int col, uint32_t row) const {
+        assert(Kind(col) == StorageKind::Float && row < rows_);
+        return cols_[col].f64[row];
+    }
+    int64_t GetUnscaled(int col, uint32_t row) const {  // Decimal (and Int64)
+        assert((Kind(col) == StorageKind::Decimal || Kind(col) == StorageKind::Int64) &&
+               row < rows_);
+        return cols_[col].i64[row];
+    }
+    // The view points into the column's arena: it is valid only until the next SetText on
+    // that column, which may grow (and so move) the arena.
     std::string_view GetText(int col, uint32_t row) const {
+        assert(Kind(col) == StorageKind::Text && row < rows_);
         const Column& c = cols_[col];
         return std::string_view(c.arena.data() + c.off[row], c.len[row]);
     }
 
-    void SetInt(int col, uint32_t row, int64_t v);
+    void SetInt(int col, uint32_t row, int64_t v);  // Int32, Int64, Boolean
     void SetFloat(int col, uint32_t row, double v);
-    void SetUnscaled(int col, uint32_t row, int64_t v);
+    void SetUnscaled(int col, uint32_t row, int64_t v);  // Decimal (and Int64)
     void SetText(int col, uint32_t row, std::string_view v);
 
     // Copies every field of src_row of a store with the same structure.

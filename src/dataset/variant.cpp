@@ -7,6 +7,7 @@
 
 #include "dataset/field_text.h"
 #include "platform/exception.h"
+#include "platform/text.h"
 
 namespace qv {
 bool Variant::AsBoolean() const {
@@ -18,9 +19,7 @@ bool Variant::AsBoolean() const {
         case Kind::Float:
         case Kind::DateTime: return float_ != 0;
         case Kind::String: {
-            std::string u;
-            for (char c : text_)
-                u += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            std::string u = UpperCase(text_);
             if (u == "TRUE" || u == "T" || u == "S" || u == "SIM") return true;
             if (u == "FALSE" || u == "F" || u == "N" || u == "NAO" || u == "NÃO" || u.empty())
                 return false;

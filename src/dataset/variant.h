@@ -2,6 +2,7 @@
 // A dataset value of any field type: what Field.Value reads and writes, what Locate and
 // Lookup compare and what aggregates return. Exact decimals stay Decimal so NUMERIC(15,2)
 // amounts never pass through a double.
+#include <cassert>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -47,11 +48,24 @@ public:
     TDateTime AsDateTime() const;
     std::string AsString() const;
 
-    // Raw access for callers that checked kind().
-    int64_t RawInt() const { return int_; }
-    double RawFloat() const { return float_; }
-    const Decimal& RawDecimal() const { return dec_; }
-    const std::string& RawText() const { return text_; }
+    // Raw access for callers that checked kind(): the other members hold stale or default
+    // values, so reading the wrong one gives a plausible wrong answer rather than an error.
+    int64_t RawInt() const {
+        assert(kind_ == Kind::Integer || kind_ == Kind::Boolean);
+        return int_;
+    }
+    double RawFloat() const {
+        assert(kind_ == Kind::Float || kind_ == Kind::DateTime);
+        return float_;
+    }
+    const Decimal& RawDecimal() const {
+        assert(kind_ == Kind::Decimal);
+        return dec_;
+    }
+    const std::string& RawText() const {
+        assert(kind_ == Kind::String);
+        return text_;
+    }
 
 private:
     Kind kind_ = Kind::Null;

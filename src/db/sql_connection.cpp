@@ -1,7 +1,6 @@
 #include "db/sql_connection.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include <ibase.h>
 
@@ -9,17 +8,11 @@
 #include "db/sql_query.h"
 #include "platform/encoding.h"
 #include "platform/exception.h"
+#include "platform/text.h"
 
 namespace qv {
 
 namespace {
-
-bool SameKey(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) ==
-                      std::toupper(static_cast<unsigned char>(y));
-           });
-}
 
 void AddDpbString(std::string& dpb, char tag, const std::string& value) {
     if (value.size() > 255) throw EDatabaseError("Parâmetro de conexão longo demais");
@@ -47,7 +40,7 @@ TSQLConnection::~TSQLConnection() {
 std::string TSQLConnection::ParamValue(const std::string& key) const {
     for (const auto& p : Params) {
         auto eq = p.find('=');
-        if (eq != std::string::npos && SameKey(std::string_view(p).substr(0, eq), key))
+        if (eq != std::string::npos && SameText(std::string_view(p).substr(0, eq), key))
             return p.substr(eq + 1);
     }
     return {};

@@ -1,6 +1,7 @@
 #include "db/sql_query.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "db/value_text.h"
 #include "platform/encoding.h"
 #include "platform/exception.h"
+#include "platform/text.h"
 
 namespace qv {
 
@@ -18,13 +20,6 @@ namespace {
 
 constexpr short kCharsetOctets = 1;
 constexpr short kCharsetLatin1 = 21;
-
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) ==
-                      std::toupper(static_cast<unsigned char>(y));
-           });
-}
 
 bool IsNameChar(char c) {
     unsigned char u = static_cast<unsigned char>(c);
@@ -152,7 +147,7 @@ double TParam::AsFloat() const {
 
 TParam* TParams::FindParam(std::string_view name) {
     for (auto& p : items_)
-        if (SameName(p->Name(), name)) return p.get();
+        if (SameText(p->Name(), name)) return p.get();
     return nullptr;
 }
 
@@ -168,6 +163,9 @@ struct TSQLQuery::Impl {
     bool prepared = false;
     int stmt_type = 0;
     XsqldaPtr in, out;
+    // Where the library writes each fetched row: the output variables of `out` and the
+    // columns point into these, so they are sized once by Prepare and never resized before
+    // the next Prepare repoints them.
     std::vector<char> out_buf;
     std::vector<short> out_ind;
     std::vector<detail::Column> cols;
@@ -180,6 +178,19 @@ struct TSQLQuery::Impl {
     bool singleton = false;    // EXECUTE PROCEDURE: its one row is in the buffer
 
     isc_tr_handle* Tx() { return explicit_tx ? explicit_tx->Handle() : &implicit_tx; }
+
+    // Debug check before the library writes a row: every output variable still points into
+    // this query's buffers, where its column reads.
+    bool OutputInPlace() const {
+        if (!out || cols.size() != static_cast<size_t>(out->sqld)) return false;
+        for (size_t i = 0; i < cols.size(); ++i) {
+            const XSQLVAR& v = out->sqlvar[i];
+            if (v.sqldata != cols[i].data || v.sqlind != &out_ind[i] ||
+                v.sqldata < out_buf.data() || v.sqldata >= out_buf.data() + out_buf.size())
+                return false;
+        }
+        return true;
+    }
 };
 
 }  // namespace qv
@@ -258,7 +269,7 @@ void TSQLQuery::Parse() {
             std::string name = sql.substr(i + 1, j - i - 1);
             int index = -1;
             for (size_t k = 0; k < params.size(); ++k)
-                if (SameName(params[k]->Name(), name)) index = static_cast<int>(k);
+                if (SameText(params[k]->Name(), name)) index = static_cast<int>(k);
             if (index < 0) {
                 auto p = std::make_unique<TParam>(name);
                 if (TParam* old = params_.FindParam(name)) {
@@ -388,7 +399,7 @@ void TSQLQuery::Prepare() {
         // Repeated names get a suffix so every column stays reachable by name.
         std::string unique = name;
         for (int k = 1; std::any_of(names.begin(), names.end(),
-                                    [&](const std::string& x) { return SameName(x, unique); });
+                                    [&](const std::string& x) { return SameText(x, unique); });
              ++k)
             unique = name + "_" + std::to_string(k);
         names.push_back(unique);
@@ -415,8 +426,20 @@ void TSQLQuery::Prepare() {
 
 namespace {
 
-// Values to send, kept alive until the statement has run.
+// Values to send, kept alive until the statement has run. The input variables point into
+// these buffers (sqldata, sqlind) from binding until the execute returns, so no buffer may
+// move meanwhile: each holds room for one element per parameter before the first is bound,
+// and a parameter adds at most one element to each (Keep checks it in debug builds).
 struct InputValues {
+    explicit InputValues(size_t params) {
+        text.reserve(params);
+        ints.reserve(params);
+        doubles.reserve(params);
+        stamps.reserve(params);
+        blobs.reserve(params);
+        bools.reserve(params);
+        inds.assign(params, 0);
+    }
     std::vector<std::string> text;
     std::vector<std::int64_t> ints;
     std::vector<double> doubles;
@@ -425,6 +448,14 @@ struct InputValues {
     std::vector<short> inds;
     std::vector<FB_BOOLEAN> bools;
 };
+
+// Appends a value the client library will be pointed at. A std::string moves its characters
+// too when the vector reallocates (short strings live inside the object).
+template <typename T, typename... Args>
+T& Keep(std::vector<T>& buffer, Args&&... args) {
+    assert(buffer.size() < buffer.capacity() && "an input buffer would move under the library");
+    return buffer.emplace_back(std::forward<Args>(args)...);
+}
 
 ISC_QUAD WriteBlob(isc_db_handle* db, isc_tr_handle* tx, const std::string& bytes) {
     ISC_STATUS_ARRAY st;
@@ -444,6 +475,99 @@ ISC_QUAD WriteBlob(isc_db_handle* db, isc_tr_handle* tx, const std::string& byte
     isc_close_blob(st, &blob);
     fb::Check(st);
     return id;
+}
+
+// Points one input variable at the parameter's value in the form the statement takes it:
+// text as ISO 8859-1 (or a blob written first), numbers as 64-bit integers or doubles,
+// dates as Firebird dates, times or timestamps, a null with the null indicator.
+void BindParam(XSQLVAR& v, const TParam& p, short& ind, InputValues& vals, isc_db_handle* db,
+               isc_tr_handle* tx) {
+    short described = static_cast<short>(v.sqltype & ~1);
+    v.sqlind = &ind;
+    if (p.IsNull()) {
+        ind = -1;
+        v.sqltype = static_cast<short>(described | 1);
+        v.sqldata =
+            Keep(vals.text, static_cast<size_t>(std::max<short>(v.sqllen, 8)) + 2, '\0').data();
+        return;
+    }
+    v.sqltype = 0;
+    const TParam::Value& val = p.RawValue();
+    auto text_param = [&](std::string bytes) {
+        if (described == SQL_BLOB) {
+            Keep(vals.blobs, WriteBlob(db, tx, bytes));
+            v.sqltype = SQL_BLOB + 1;
+            v.sqllen = sizeof(ISC_QUAD);
+            v.sqldata = reinterpret_cast<char*>(&vals.blobs.back());
+            return;
+        }
+        if (bytes.size() > 32765)
+            throw EDatabaseError("Texto longo demais para o parâmetro '" + p.Name() + "'");
+        Keep(vals.text, std::move(bytes));
+        v.sqltype = SQL_TEXT + 1;
+        if (described != SQL_TEXT && described != SQL_VARYING) v.sqlsubtype = kCharsetLatin1;
+        v.sqllen = static_cast<short>(vals.text.back().size());
+        v.sqldata = vals.text.back().data();
+    };
+    try {
+        if (auto* s = std::get_if<std::string>(&val)) {
+            text_param(p.DataType() == ftBlob ? *s : Utf8ToLatin1(*s));
+        } else if (auto* iv = std::get_if<std::int64_t>(&val)) {
+            Keep(vals.ints, *iv);
+            v.sqltype = SQL_INT64 + 1;
+            v.sqlscale = 0;
+            v.sqllen = 8;
+            v.sqldata = reinterpret_cast<char*>(&vals.ints.back());
+        } else if (auto* d = std::get_if<Decimal>(&val)) {
+            Keep(vals.ints, d->Unscaled());
+            v.sqltype = SQL_INT64 + 1;
+            v.sqlscale = static_cast<short>(-d->Scale());
+            v.sqllen = 8;
+            v.sqldata = reinterpret_cast<char*>(&vals.ints.back());
+        } else if (auto* b = std::get_if<bool>(&val)) {
+            if (described == SQL_BOOLEAN) {
+                Keep(vals.bools, *b ? FB_TRUE : FB_FALSE);
+                v.sqltype = SQL_BOOLEAN + 1;
+                v.sqllen = 1;
+                v.sqldata = reinterpret_cast<char*>(&vals.bools.back());
+            } else {
+                Keep(vals.ints, *b ? 1 : 0);
+                v.sqltype = SQL_INT64 + 1;
+                v.sqlscale = 0;
+                v.sqllen = 8;
+                v.sqldata = reinterpret_cast<char*>(&vals.ints.back());
+            }
+        } else if (auto* f = std::get_if<double>(&val)) {
+            TFieldType t = p.DataType();
+            if (described == SQL_BLOB || described == SQL_TEXT || described == SQL_VARYING) {
+                text_param(Utf8ToLatin1(p.AsString()));
+            } else if (t == ftDate || t == ftTime || t == ftDateTime) {
+                Keep(vals.stamps, fb::ToIscTimestamp(*f));
+                ISC_TIMESTAMP& ts = vals.stamps.back();
+                if (t == ftDate) {
+                    v.sqltype = SQL_TYPE_DATE + 1;
+                    v.sqllen = sizeof(ISC_DATE);
+                    v.sqldata = reinterpret_cast<char*>(&ts.timestamp_date);
+                } else if (t == ftTime) {
+                    v.sqltype = SQL_TYPE_TIME + 1;
+                    v.sqllen = sizeof(ISC_TIME);
+                    v.sqldata = reinterpret_cast<char*>(&ts.timestamp_time);
+                } else {
+                    v.sqltype = SQL_TIMESTAMP + 1;
+                    v.sqllen = sizeof(ISC_TIMESTAMP);
+                    v.sqldata = reinterpret_cast<char*>(&ts);
+                }
+            } else {
+                Keep(vals.doubles, *f);
+                v.sqltype = SQL_DOUBLE + 1;
+                v.sqlscale = 0;
+                v.sqllen = 8;
+                v.sqldata = reinterpret_cast<char*>(&vals.doubles.back());
+            }
+        }
+    } catch (const EEncodingError& e) {
+        throw EEncodingError("Parâmetro '" + p.Name() + "': " + e.Message());
+    }
 }
 
 }  // namespace
@@ -471,115 +595,18 @@ void TSQLQuery::Execute() {
         if (static_cast<size_t>(m.in->sqld) != positions_.size())
             throw EDatabaseError("Número de parâmetros da instrução não confere com a consulta");
 
-        InputValues vals;
         size_t n = positions_.size();
-        vals.text.reserve(n);
-        vals.ints.reserve(n);
-        vals.doubles.reserve(n);
-        vals.stamps.reserve(n);
-        vals.blobs.reserve(n);
-        vals.inds.assign(n, 0);
-        vals.bools.reserve(n);
-        for (size_t i = 0; i < n; ++i) {
-            XSQLVAR& v = m.in->sqlvar[i];
-            const TParam& p = params_[positions_[i]];
-            short described = static_cast<short>(v.sqltype & ~1);
-            v.sqlind = &vals.inds[i];
-            if (p.IsNull()) {
-                vals.inds[i] = -1;
-                v.sqltype = static_cast<short>(described | 1);
-                vals.ints.push_back(0);
-                vals.text.emplace_back(static_cast<size_t>(std::max<short>(v.sqllen, 8)) + 2, '\0');
-                v.sqldata = vals.text.back().data();
-                continue;
-            }
-            v.sqltype = 0;
-            const TParam::Value& val = p.RawValue();
-            auto text_param = [&](std::string bytes) {
-                if (described == SQL_BLOB) {
-                    vals.blobs.push_back(WriteBlob(connection_->DbHandle(), m.Tx(), bytes));
-                    v.sqltype = SQL_BLOB + 1;
-                    v.sqlsubtype = v.sqlsubtype;
-                    v.sqllen = sizeof(ISC_QUAD);
-                    v.sqldata = reinterpret_cast<char*>(&vals.blobs.back());
-                    return;
-                }
-                if (bytes.size() > 32765)
-                    throw EDatabaseError("Texto longo demais para o parâmetro '" + p.Name() + "'");
-                vals.text.push_back(std::move(bytes));
-                v.sqltype = SQL_TEXT + 1;
-                if (described != SQL_TEXT && described != SQL_VARYING)
-                    v.sqlsubtype = kCharsetLatin1;
-                v.sqllen = static_cast<short>(vals.text.back().size());
-                v.sqldata = vals.text.back().data();
-            };
-            try {
-                if (auto* s = std::get_if<std::string>(&val)) {
-                    text_param(p.DataType() == ftBlob ? *s : Utf8ToLatin1(*s));
-                } else if (auto* iv = std::get_if<std::int64_t>(&val)) {
-                    vals.ints.push_back(*iv);
-                    v.sqltype = SQL_INT64 + 1;
-                    v.sqlscale = 0;
-                    v.sqllen = 8;
-                    v.sqldata = reinterpret_cast<char*>(&vals.ints.back());
-                } else if (auto* d = std::get_if<Decimal>(&val)) {
-                    vals.ints.push_back(d->Unscaled());
-                    v.sqltype = SQL_INT64 + 1;
-                    v.sqlscale = static_cast<short>(-d->Scale());
-                    v.sqllen = 8;
-                    v.sqldata = reinterpret_cast<char*>(&vals.ints.back());
-                } else if (auto* b = std::get_if<bool>(&val)) {
-                    if (described == SQL_BOOLEAN) {
-                        vals.bools.push_back(*b ? FB_TRUE : FB_FALSE);
-                        v.sqltype = SQL_BOOLEAN + 1;
-                        v.sqllen = 1;
-                        v.sqldata = reinterpret_cast<char*>(&vals.bools.back());
-                    } else {
-                        vals.ints.push_back(*b ? 1 : 0);
-                        v.sqltype = SQL_INT64 + 1;
-                        v.sqlscale = 0;
-                        v.sqllen = 8;
-                        v.sqldata = reinterpret_cast<char*>(&vals.ints.back());
-                    }
-                } else if (auto* f = std::get_if<double>(&val)) {
-                    TFieldType t = p.DataType();
-                    if (described == SQL_BLOB || described == SQL_TEXT ||
-                        described == SQL_VARYING) {
-                        text_param(Utf8ToLatin1(p.AsString()));
-                    } else if (t == ftDate || t == ftTime || t == ftDateTime) {
-                        vals.stamps.push_back(fb::ToIscTimestamp(*f));
-                        ISC_TIMESTAMP& ts = vals.stamps.back();
-                        if (t == ftDate) {
-                            v.sqltype = SQL_TYPE_DATE + 1;
-                            v.sqllen = sizeof(ISC_DATE);
-                            v.sqldata = reinterpret_cast<char*>(&ts.timestamp_date);
-                        } else if (t == ftTime) {
-                            v.sqltype = SQL_TYPE_TIME + 1;
-                            v.sqllen = sizeof(ISC_TIME);
-                            v.sqldata = reinterpret_cast<char*>(&ts.timestamp_time);
-                        } else {
-                            v.sqltype = SQL_TIMESTAMP + 1;
-                            v.sqllen = sizeof(ISC_TIMESTAMP);
-                            v.sqldata = reinterpret_cast<char*>(&ts);
-                        }
-                    } else {
-                        vals.doubles.push_back(*f);
-                        v.sqltype = SQL_DOUBLE + 1;
-                        v.sqlscale = 0;
-                        v.sqllen = 8;
-                        v.sqldata = reinterpret_cast<char*>(&vals.doubles.back());
-                    }
-                }
-            } catch (const EEncodingError& e) {
-                throw EEncodingError("Parâmetro '" + p.Name() + "': " + e.Message());
-            }
-        }
+        InputValues vals(n);
+        for (size_t i = 0; i < n; ++i)
+            BindParam(m.in->sqlvar[i], params_[positions_[i]], vals.inds[i], vals,
+                      connection_->DbHandle(), m.Tx());
 
         rows_affected_ = 0;
         bool returns_rows = m.stmt_type == isc_info_sql_stmt_select ||
                             m.stmt_type == isc_info_sql_stmt_select_for_upd;
         XSQLDA* in = n > 0 ? m.in.get() : nullptr;
         if (!returns_rows && m.out->sqld > 0) {
+            assert(m.OutputInPlace());
             isc_dsql_execute2(st, m.Tx(), &m.stmt, 3, in, m.out.get());
             fb::Check(st);
             m.singleton = true;
@@ -696,6 +723,7 @@ void TSQLQuery::Next() {
         return;
     }
     ISC_STATUS_ARRAY st;
+    assert(m.OutputInPlace());
     ISC_STATUS r = isc_dsql_fetch(st, &m.stmt, 3, m.out.get());
     if (r == 100) {
         // the row buffer keeps the last row, which stays current
@@ -848,7 +876,7 @@ TField& TQueryFields::FieldByName(std::string_view name) const { return query_->
 
 TField* TSQLQuery::FindField(std::string_view name) {
     for (auto& f : fields_)
-        if (SameName(f.FieldName(), name)) return &f;
+        if (SameText(f.FieldName(), name)) return &f;
     return nullptr;
 }
 
@@ -858,6 +886,8 @@ TField& TSQLQuery::FieldByName(std::string_view name) {
 }
 
 const detail::Column& TField::Col() const {
+    // Fields are rebuilt with the columns by every Prepare; one kept from before is stale.
+    assert(index_ >= 0 && static_cast<size_t>(index_) < query_->impl_->cols.size());
     return query_->impl_->cols[static_cast<size_t>(index_)];
 }
 
@@ -1027,8 +1057,7 @@ bool TField::AsBoolean() const {
     if (IsInt(c)) return RawInt(c) != 0;
     if (IsText(c)) {
         std::string s = AsString();
-        char f =
-            s.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+        char f = s.empty() ? ' ' : UpperChar(s[0]);
         if (f == 'T' || f == 'Y' || f == 'S') return true;
         if (f == 'F' || f == 'N') return false;
         throw EConvertError("'" + s + "' não é um valor lógico válido");

@@ -6,17 +6,11 @@
 #include <cstdlib>
 
 #include "platform/exception.h"
+#include "platform/text.h"
 
 namespace qv::text {
 
 namespace {
-
-std::string Trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-    return std::string(s.substr(b, e - b));
-}
 
 bool ReadInt(std::string_view s, size_t& i, int& out, int max_digits) {
     int n = 0, v = 0;

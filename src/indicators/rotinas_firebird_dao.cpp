@@ -3,16 +3,11 @@
 #include <mutex>
 
 #include "data/factory_dao.h"
+#include "platform/text.h"
 
 namespace qv {
 
 namespace {
-
-std::string Trim(const std::string& s) {
-    const size_t ini = s.find_first_not_of(" \t\r\n");
-    if (ini == std::string::npos) return "";
-    return s.substr(ini, s.find_last_not_of(" \t\r\n") - ini + 1);
-}
 
 // The active panel of the code: its key and SQL text.
 std::unique_ptr<TSQLQuery> ConsultaPainel(const TQor_FirebirdDAO& dao,

@@ -33,5 +33,9 @@ QV_DECLARE_EXCEPTION(ERangeError, Exception);
 QV_DECLARE_EXCEPTION(EEncodingError, Exception);
 // Database and dataset errors (driver messages, dataset state).
 QV_DECLARE_EXCEPTION(EDatabaseError, Exception);
+// A value that cannot take the type asked of it: text where a number is expected, an object
+// of another class, a number outside an integer's range. Scripts catch it as EInvalidCast,
+// whether the interpreter or a host call raised it.
+QV_DECLARE_EXCEPTION(EInvalidCast, Exception);
 
 }  // namespace qv

@@ -9,17 +9,13 @@
 #include <limits>
 
 #include "platform/exception.h"
+#include "platform/text.h"
 
 namespace qv {
 namespace {
 
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
 bool StartsWithNoCase(std::string_view text, size_t at, std::string_view prefix) {
-    if (at > text.size() || text.size() - at < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (Lower(text[at + i]) != Lower(prefix[i])) return false;
-    return true;
+    return at <= text.size() && StartsText(text.substr(at), prefix);
 }
 
 std::string Pad(int value, int width) {
@@ -30,7 +26,7 @@ std::string Pad(int value, int width) {
 
 size_t RunLength(std::string_view pattern, size_t at) {
     size_t n = 1;
-    while (at + n < pattern.size() && Lower(pattern[at + n]) == Lower(pattern[at])) ++n;
+    while (at + n < pattern.size() && LowerChar(pattern[at + n]) == LowerChar(pattern[at])) ++n;
     return n;
 }
 
@@ -58,7 +54,7 @@ void AppendFormatted(std::string& out, std::string_view pattern, TDateTime value
     char last = 0;
     size_t i = 0;
     while (i < pattern.size()) {
-        const char c = Lower(pattern[i]);
+        const char c = LowerChar(pattern[i]);
         const size_t run = RunLength(pattern, i);
         switch (c) {
             case '\'':
@@ -217,7 +213,7 @@ struct Scanner {
 std::string DateOrder(const TFormatSettings& fs) {
     std::string order;
     for (char ch : fs.ShortDateFormat) {
-        char c = Lower(ch);
+        char c = LowerChar(ch);
         char key = c == 'd' ? 'D' : c == 'm' ? 'M' : c == 'y' ? 'Y' : 0;
         if (key && order.find(key) == std::string::npos) order += key;
     }
@@ -397,7 +393,7 @@ bool ParseInteger(std::string_view text, int bits, int64_t& out) {
     if (i < end && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
         base = 16;
         ++i;
-    } else if (end - i >= 2 && text[i] == '0' && Lower(text[i + 1]) == 'x') {
+    } else if (end - i >= 2 && text[i] == '0' && LowerChar(text[i + 1]) == 'x') {
         base = 16;
         i += 2;
     }
@@ -406,7 +402,7 @@ bool ParseInteger(std::string_view text, int bits, int64_t& out) {
     const uint64_t limit = base == 16 ? span : (span >> 1) + (negative ? 1 : 0);
     uint64_t magnitude = 0;
     for (; i < end; ++i) {
-        const char c = Lower(text[i]);
+        const char c = LowerChar(text[i]);
         int digit;
         if (c >= '0' && c <= '9')
             digit = c - '0';
@@ -514,7 +510,7 @@ bool TryStrToFloat(std::string_view text, double& out, const TFormatSettings& fs
         }
     }
     if (mantissa_digits == 0) return false;
-    if (i < end && Lower(text[i]) == 'e') {
+    if (i < end && LowerChar(text[i]) == 'e') {
         c_text += 'e';
         ++i;
         if (i < end && (text[i] == '+' || text[i] == '-')) c_text += text[i++];

@@ -11,6 +11,7 @@
 #include "dataset/field_text.h"
 #include "platform/format.h"
 #include "platform/number_mask.h"
+#include "platform/text.h"
 #include "reports/barcode.h"
 #include "reports/layout_json.h"
 #include "reports/picture.h"
@@ -1087,7 +1088,7 @@ void Pipelines::Add(std::string name, TClientDataSet* dataset) {
 
 TClientDataSet* Pipelines::Find(std::string_view name) const {
     for (auto& [n, d] : list_)
-        if (MesmoNome(n, name)) return d;
+        if (SameText(n, name)) return d;
     return nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "reports/relatorio_designer_bo.h"
 
 #include "platform/datetime.h"
+#include "platform/text.h"
 #include "reports/layout_default.h"
 #include "reports/layout_json.h"
 #include "reports/printer.h"
@@ -13,13 +14,6 @@ namespace {
 
 const char* kAutorPdf = "Quorvane - Kelmar Tecnologia da Informação";
 const char* kAssuntoPdf = "Exportação de relatórios Quorvane";
-
-std::string Trim(const std::string& s) {
-    size_t a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string::npos) return {};
-    size_t b = s.find_last_not_of(" \t\r\n");
-    return s.substr(a, b - a + 1);
-}
 
 std::string NomeParaMensagem(const TQor_RelatorioDesignerDTO& dto) {
     if (!dto.CdRelatorio().empty()) return dto.CdRelatorio();

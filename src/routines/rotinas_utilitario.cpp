@@ -170,6 +170,10 @@ const TClasseInfo& TQor_Rotinas_Utilitario::Classe() {
             .Metodo("CDSCopiarColunas", &C::CDSCopiarColunas,
                     {"ClientDataSetOrigem", "ClientDataSetDestino"}, {pa | rel | ide})
             .Metodo("ReproduzirSom", &C::ReproduzirSom, {"CaminhoSom"}, {pa})
+            .Metodo("EnviarEmail", &C::EnviarEmail,
+                    {"EmailResposta", "EmailDestino", "Assunto", "Texto", "Anexo"}, {pa | ide})
+            .Metodo("EnviarEmail_AnexoComHTML", &C::EnviarEmail_AnexoComHTML,
+                    {"EmailResposta", "EmailDestino", "Assunto", "Texto", "Anexo"}, {pa | ide})
             .Metodo("CriarRelatorio", &C::CriarRelatorio, {"CdRelatorio"}, {pa | ide})
             .Metodo("GravarQorIndicador", &C::GravarQorIndicador,
                     {"Descricao", "CdPainelIndicador", "EmpresaIndicador", "EmpresaLogada"}, {pa})

@@ -51,6 +51,13 @@ public:
     void CDSCopiarColunas(TClientDataSet* ClientDataSetOrigem,
                           TClientDataSet* ClientDataSetDestino) const;
     void ReproduzirSom(const std::string& CaminhoSom) const;
+    // E-mail through the physical company's SMTP server (rotinas_utilitario_email.cpp).
+    void EnviarEmail(const std::string& EmailResposta, const std::string& EmailDestino,
+                     const std::string& Assunto, const std::string& Texto,
+                     const std::string& Anexo) const;
+    void EnviarEmail_AnexoComHTML(const std::string& EmailResposta, const std::string& EmailDestino,
+                                  const std::string& Assunto, const std::string& Texto,
+                                  const std::string& Anexo) const;
     // The report object of the report with that code, its parameters listed and empty; the
     // script owns it. (rotinas_relatorio.cpp)
     TQor_ParametrosCompilador* CriarRelatorio(const std::string& CdRelatorio) const;

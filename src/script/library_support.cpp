@@ -4,6 +4,7 @@
 
 #include "platform/datetime.h"
 #include "platform/encoding.h"
+#include "platform/text.h"
 #include "script/library.h"
 #include "script/node_impl.h"
 #include "script/string_list.h"
@@ -95,26 +96,14 @@ std::string ReplaceText(const std::string& s, const std::string& from, const std
 }
 
 std::string TrimText(const std::string& s, bool left, bool right) {
-    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    size_t b = 0, e = s.size();
-    if (left)
-        while (b < e && blank(s[b])) ++b;
-    if (right)
-        while (e > b && blank(s[e - 1])) --e;
-    return s.substr(b, e - b);
+    if (left && right) return Trim(s);
+    if (left) return TrimLeft(s);
+    return right ? TrimRight(s) : s;
 }
 
-std::string AsciiUpper(std::string s) {
-    for (auto& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return s;
-}
+std::string AsciiUpper(std::string s) { return UpperCase(s); }
 
-std::string AsciiLower(std::string s) {
-    for (auto& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return s;
-}
+std::string AsciiLower(std::string s) { return LowerCase(s); }
 
 std::string Repeat(const std::string& s, int64_t count) {
     if (count <= 0 || s.empty()) return "";

@@ -205,7 +205,6 @@ inline constexpr const char* kZeroDivideMessage = "Divisão de ponto flutuante p
 inline constexpr const char* kInvalidOpMessage = "Operação de ponto flutuante inválida";
 inline constexpr const char* kOverflowMessage = "Estouro de ponto flutuante";
 QV_DECLARE_EXCEPTION(EAccessViolation, Exception);
-QV_DECLARE_EXCEPTION(EInvalidCast, Exception);
 QV_DECLARE_EXCEPTION(EStringListError, Exception);
 QV_DECLARE_EXCEPTION(EAbort, Exception);
 

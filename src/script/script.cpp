@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/text.h"
 #include "script/compiler.h"
 #include "script/exec.h"
 #include "script/nodes.h"
@@ -116,13 +117,6 @@ void Script::SetObjectReleaser(std::function<void(ObjectHandle, const std::strin
 
 namespace {
 
-std::string Trimmed(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return "";
-    size_t e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
-
 std::vector<Value> PlainArgs(Value* args, int n) {
     std::vector<Value> out;
     out.reserve(static_cast<size_t>(n));
@@ -186,7 +180,7 @@ bool Script::Compile() {
         return unit.FindType(key);
     };
     auto needType = [&](const std::string& name) -> const Type* {
-        std::string key = Lower(Trimmed(name));
+        std::string key = Lower(Trim(name));
         if (key.empty()) return types::Variant();
         const Type* t = findType(key);
         if (!t) throw CompileError{"Tipo não declarado: '" + name + "'", 0, 0};
@@ -199,7 +193,7 @@ bool Script::Compile() {
             const std::string& s = e.names;
             while (start <= s.size()) {
                 size_t comma = s.find(',', start);
-                std::string n = Trimmed(s.substr(
+                std::string n = Trim(s.substr(
                     start, comma == std::string::npos ? std::string::npos : comma - start));
                 if (!n.empty()) t.enumNames.push_back(n);
                 if (comma == std::string::npos) break;
@@ -232,7 +226,7 @@ bool Script::Compile() {
         for (size_t i = 0; i < d.classes.size(); ++i) {
             HostClass& hc = *d.classes[i];
             ClassDecl& cd = *d.classDecls[i];
-            std::string pkey = Lower(Trimmed(hc.parent_));
+            std::string pkey = Lower(Trim(hc.parent_));
             if (!pkey.empty()) {
                 auto it = host->classes.find(pkey);
                 cd.parent = it != host->classes.end() ? it->second : unit.FindClass(pkey);

@@ -8,13 +8,6 @@ namespace qv {
 
 namespace {
 
-std::string Aparar(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    size_t e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
-
 // Hands the container's line event to an interpreter instance (none clears it), with the
 // position written as the error messages write it: "line:column".
 void LigarEventoOnRunLine(script::Script& s, const TEventoOnRunLine& evento) {
@@ -150,13 +143,13 @@ void TQor_Compilador_Container::AdicionarMetodo(void* vInstancia, const TClasseI
                                                 const std::string& vNome,
                                                 const std::string& vFiltro) {
     Guard("AdicionarMetodo", [&] {
-        std::string nome = Aparar(vNome);
+        std::string nome = Trim(vNome);
         for (const TMetodoInfo* rm : classe.Metodos()) {
             if (!vFiltro.empty()) {
                 const TClasseInfo* dono = classe.Declarante(*rm);
-                if (!dono || !MesmoNome(dono->nome, vFiltro)) continue;
+                if (!dono || !SameText(dono->nome, vFiltro)) continue;
             }
-            if (!nome.empty() && !MesmoNome(rm->nome, nome)) continue;
+            if (!nome.empty() && !SameText(rm->nome, nome)) continue;
             auto m = std::make_unique<TQor_Metodo>();
             m->FSintaxe = rm->Sintaxe();
             m->FNome = nome.empty() ? rm->nome : vNome;
@@ -175,7 +168,7 @@ void TQor_Compilador_Container::AdicionarConstante(const std::string& vNome,
                                                    const script::Value& vValor) {
     Guard("AdicionarConstante", [&] {
         for (auto& c : FListaConstantes)
-            if (MesmoNome(c->FNome, vNome)) return;
+            if (SameText(c->FNome, vNome)) return;
         auto c = std::make_unique<TQor_Constante>();
         c->FNome = vNome;
         c->FTipo = vTipo;
@@ -190,7 +183,7 @@ void TQor_Compilador_Container::AdicionarVariavel(const std::string& vNome,
                                                   TMetodoRetornoVar vMetodoRetornoVar) {
     Guard("AdicionarVariavel", [&] {
         for (auto& v : FListaVariaveis)
-            if (MesmoNome(v->FNome, vNome)) return;
+            if (SameText(v->FNome, vNome)) return;
         auto v = std::make_unique<TQor_Variavel>();
         v->FNome = vNome;
         v->FTipo = vTipo;
@@ -204,7 +197,7 @@ void TQor_Compilador_Container::AdicionarEnumerado(const std::string& vNome,
                                                    const std::string& vValores) {
     Guard("AdicionarEnumerado", [&] {
         for (auto& e : FListaEnumerados)
-            if (MesmoNome(e->FNome, vNome)) return;
+            if (SameText(e->FNome, vNome)) return;
         auto e = std::make_unique<TQor_Enumerado>();
         e->FNome = vNome;
         e->FValores = vValores;
@@ -265,7 +258,7 @@ struct Referencias {
     void Enum(const std::string& nome, const std::vector<std::string>* valores) {
         if (!valores) return;
         for (auto& e : enumerados)
-            if (MesmoNome(e.first, nome)) return;
+            if (SameText(e.first, nome)) return;
         enumerados.emplace_back(nome, valores);
     }
     void Classe(const TClasseInfo* c) {
@@ -308,7 +301,7 @@ std::string SintaxeInterpretador(const TQor_Metodo& m) {
         if (p.classe || p.modo == TModoParametro::Var || p.modo == TModoParametro::Out) continue;
         bool escalar = p.valoresEnum != nullptr;
         for (const char* e : escalares)
-            if (MesmoNome(p.tipo, e)) escalar = true;
+            if (SameText(p.tipo, e)) escalar = true;
         if (escalar) p.tipo = "Variant";
     }
     return copia.Sintaxe();
@@ -413,7 +406,7 @@ void TQor_Compilador_Executor::Preparar() {
         for (auto& [nome, valores] : refs.enumerados) {
             bool declarado = false;
             for (auto& e : c.ListaEnumerados())
-                if (MesmoNome(e->FNome, nome)) declarado = true;
+                if (SameText(e->FNome, nome)) declarado = true;
             if (!declarado) s.AddEnum(nome, JuntarValores(*valores));
         }
 
@@ -508,13 +501,16 @@ script::Value TQor_Compilador_Executor::CallAlloneMethod(const std::string& Meth
     return Guard("CallAlloneMethod", [&]() -> script::Value {
         TQor_Metodo* entrada = nullptr;
         for (auto& m : FCompilador_Container->ListaMetodos())
-            if (MesmoNome(m->FNome, MethodName)) {
+            if (SameText(m->FNome, MethodName)) {
                 entrada = m.get();
                 break;
             }
-        if (!entrada || !entrada->FClasseInstancia) return script::Value();
+        if (!entrada || !entrada->FClasseInstancia)
+            throw ENaoEncontrado("Rotina não encontrada: " + MethodName);
         const TMetodoInfo* metodo = entrada->FClasseInstancia->BuscarMetodo(MethodName);
-        if (!metodo) return script::Value();
+        if (!metodo)
+            throw ENaoEncontrado("Método " + MethodName + " não encontrado na classe " +
+                                 entrada->FClasseInstancia->nome);
         if (!entrada->FInstancia)
             throw EObjetoInvalido("Instância da rotina " + MethodName + " já liberada");
         return Chamar(*entrada->FClasseInstancia, entrada->FInstancia, *metodo, Params, true);
@@ -528,7 +524,7 @@ script::Value TQor_Compilador_Executor::CallObjectsMethod(script::ObjectHandle I
     return Guard("CallObjectsMethod", [&]() -> script::Value {
         const TClasseInfo* declarada = nullptr;
         for (auto& cl : FCompilador_Container->ListaClasses())
-            if (cl->FTipo && MesmoNome(cl->FNome, ClassType)) declarada = cl->FTipo;
+            if (cl->FTipo && SameText(cl->FNome, ClassType)) declarada = cl->FTipo;
         void* objeto = nullptr;
         const TClasseInfo* real = nullptr;
         if (Instance) {
@@ -540,10 +536,12 @@ script::Value TQor_Compilador_Executor::CallObjectsMethod(script::ObjectHandle I
         // classes and routines (the picture a routine fills): creatable when it declares Create
         if (!declarada)
             for (const TClasseInfo* rc : FClassesReferenciadas)
-                if (MesmoNome(rc->nome, ClassType)) declarada = rc;
-        if (!declarada) return script::Value();
+                if (SameText(rc->nome, ClassType)) declarada = rc;
+        if (!declarada) throw ENaoEncontrado("Classe não encontrada: " + ClassType);
         const TMetodoInfo* metodo = declarada->BuscarMetodo(MethodName);
-        if (!metodo) return script::Value();
+        if (!metodo)
+            throw ENaoEncontrado("Método " + MethodName + " não encontrado na classe " +
+                                 declarada->nome);
         if (!Instance) {
             // TFoo.Create: the new object belongs to the script
             if (metodo->tipoMetodo != TTipoMetodo::Constructor) return script::Value();

@@ -7,7 +7,7 @@ namespace {
 TQor_ClasseCompilador_Container BuscarEm(const std::vector<TQor_ClasseCompilador_Container>& lista,
                                          const std::string& nome) {
     for (auto* c : lista)
-        if (MesmoNome(c->nome, nome)) return c;
+        if (SameText(c->nome, nome)) return c;
     return nullptr;
 }
 

@@ -14,7 +14,7 @@ TQor_ParametrosCompilador::~TQor_ParametrosCompilador() {
 
 TQor_ParametroDTO* TQor_ParametrosCompilador::Nome(const std::string& NomeParametro) {
     for (TQor_ParametroDTO* p : FListaParametros)
-        if (p && MesmoNome(p->Parametro(), NomeParametro)) return p;
+        if (p && SameText(p->Parametro(), NomeParametro)) return p;
     throw TQor_ExceptionCompilador("Parâmetro não encontrado: " + NomeParametro + ".");
 }
 

@@ -10,21 +10,6 @@ namespace qv {
 
 namespace {
 
-std::string Maiusculas(std::string_view s) {
-    std::string r(s);
-    for (auto& c : r)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return r;
-}
-
-}  // namespace
-
-bool MesmoNome(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && Maiusculas(a) == Maiusculas(b);
-}
-
-namespace {
-
 const char* NomeKind(const script::Value& v) {
     switch (v.kind()) {
         case script::VK::Empty: return "Unassigned";
@@ -113,14 +98,14 @@ std::vector<const TPropriedadeInfo*> TClasseInfo::Propriedades() const {
 const TMetodoInfo* TClasseInfo::BuscarMetodo(std::string_view n) const {
     for (const TClasseInfo* c = this; c; c = c->ancestral)
         for (const auto& m : c->metodosProprios)
-            if (MesmoNome(m.nome, n)) return &m;
+            if (SameText(m.nome, n)) return &m;
     return nullptr;
 }
 
 const TPropriedadeInfo* TClasseInfo::BuscarPropriedade(std::string_view n) const {
     for (const TClasseInfo* c = this; c; c = c->ancestral)
         for (const auto& p : c->propriedadesProprias)
-            if (MesmoNome(p.nome, n)) return &p;
+            if (SameText(p.nome, n)) return &p;
     return nullptr;
 }
 
@@ -357,7 +342,7 @@ int64_t ParaOrdinal(const script::Value& v, const std::vector<std::string>& nome
     if (v.kind() == script::VK::Str) {
         std::string s = v.AsString();
         for (size_t i = 0; i < nomes.size(); ++i)
-            if (MesmoNome(nomes[i], s)) return static_cast<int64_t>(i);
+            if (SameText(nomes[i], s)) return static_cast<int64_t>(i);
         throw EInvalidCast("Valor inválido para " + std::string(tipo) + ": " + s);
     }
     FalhaConversao(tipo, v);
@@ -390,10 +375,10 @@ namespace detalhe {
 
 script::Value AjustarRetorno(script::Value r, const std::string& tipoRetorno) {
     if (r.kind() == script::VK::Float) {
-        if (MesmoNome(tipoRetorno, "TDateTime") || MesmoNome(tipoRetorno, "TDate") ||
-            MesmoNome(tipoRetorno, "TTime"))
+        if (SameText(tipoRetorno, "TDateTime") || SameText(tipoRetorno, "TDate") ||
+            SameText(tipoRetorno, "TTime"))
             return script::Value::Date(r.d());
-        if (MesmoNome(tipoRetorno, "Currency"))
+        if (SameText(tipoRetorno, "Currency"))
             return script::Value::CurrScaled(TCurrency::DeDouble(r.d()).escalado);
     }
     return r;

@@ -28,17 +28,18 @@
 #include "dataset/variant.h"
 #include "platform/datetime.h"
 #include "platform/exception.h"
+#include "platform/text.h"
 #include "script/value.h"
 
 namespace qv {
 
-// A typecast the bridge cannot make (a string where an integer is expected, an object handle
-// of the wrong class).
-QV_DECLARE_EXCEPTION(EInvalidCast, Exception);
 // A property the class does not have, or one that cannot be read or written.
 QV_DECLARE_EXCEPTION(EPropertyError, Exception);
 // An object handle that denotes no live object.
 QV_DECLARE_EXCEPTION(EObjetoInvalido, Exception);
+// A routine, class or method a script called that the bridge cannot find: the declarations
+// handed to the interpreter and the container no longer agree.
+QV_DECLARE_EXCEPTION(ENaoEncontrado, Exception);
 
 enum class TModoParametro : uint8_t { Valor, Var, Const, Out };
 enum class TVisibilidade : uint8_t { Private = 0, Protected = 1, Public = 2, Published = 3 };
@@ -227,10 +228,6 @@ struct TConjunto {
     unsigned bits = 0;
     bool Contem(E e) const { return (bits >> static_cast<unsigned>(e)) & 1u; }
 };
-
-// Names of classes, methods, properties and declarations compare without regard to case, as
-// scripts write them.
-bool MesmoNome(std::string_view a, std::string_view b);
 
 namespace conversao {
 

@@ -1,16 +1,9 @@
 #include "service/db_connection.h"
 
+#include "platform/text.h"
 #include "service/parametros.h"
 
 namespace qv {
-
-namespace {
-std::string Trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
-}  // namespace
 
 TDBConnection::TDBConnection() : FOwned(std::make_unique<TSQLConnection>()) {
     FConnection = FOwned.get();

@@ -41,12 +41,12 @@ void Anexar(const std::string& caminho, const std::string& registro) {
 
 const char* TipoLogNome(TTipoLog tipo) { return tipo == TTipoLog::Erro ? "Erro" : "Info"; }
 
-TLog::TLog(const std::string& arquivo_log, FILE* saida) : FArquivoLog(arquivo_log), saida_(saida) {
+TLog::TLog(const std::string& arquivo_log, FILE* saida) : FArquivoLog(arquivo_log), FSaida(saida) {
     GerenciarArquivoLog();
 }
 
 std::string TLog::ArquivoLog() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(FMutex);
     return FArquivoLog;
 }
 
@@ -79,11 +79,11 @@ void TLog::Escrever(const TGenericObject& sender, TTipoLog tipo, std::string_vie
 
 void TLog::Gravar(std::string_view classe, pid_t thread, TTipoLog tipo, std::string_view mensagem,
                   bool gravar_arquivo) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(FMutex);
     const std::string registro = Registro(classe, thread, tipo, mensagem);
-    std::fwrite(registro.data(), 1, registro.size(), saida_);
-    std::fputc('\n', saida_);
-    std::fflush(saida_);
+    std::fwrite(registro.data(), 1, registro.size(), FSaida);
+    std::fputc('\n', FSaida);
+    std::fflush(FSaida);
     if (gravar_arquivo && !FArquivoLog.empty()) Anexar(FArquivoLog, registro);
 }
 

@@ -47,8 +47,8 @@ private:
                 bool gravar_arquivo);
 
     std::string FArquivoLog;
-    FILE* saida_;
-    mutable std::mutex mutex_;
+    FILE* FSaida;
+    mutable std::mutex FMutex;
 };
 
 }  // namespace qv

@@ -6,19 +6,14 @@
 
 #include "platform/format.h"
 #include "platform/process_args.h"
+#include "platform/text.h"
 #include "service/exceptions.h"
 
 namespace qv {
 namespace {
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 bool Palavra(int posicao, const char* esperada) {
-    return Lower(ProcessArguments(posicao)) == esperada;
+    return LowerCase(ProcessArguments(posicao)) == esperada;
 }
 
 std::string Juntar(int mascarar) {

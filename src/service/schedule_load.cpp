@@ -11,7 +11,7 @@
 namespace qv {
 
 TScheduleLoad::TScheduleLoad(std::shared_ptr<TArquivoMemoria> memoria)
-    : memoria_(std::move(memoria)),
+    : FMemoria(std::move(memoria)),
       FDbConnection(std::make_unique<TDBConnection>()),
       FFactoryDAO(std::make_unique<TQor_FactoryDAO>()) {
     FFactoryDAO->SetConnection(FDbConnection->Connection());
@@ -22,7 +22,7 @@ TScheduleLoad::~TScheduleLoad() { FFactoryDAO.reset(); }
 
 void TScheduleLoad::GetTaskTimes(std::vector<TTaskTime*>& lista,
                                  std::vector<TTaskTime*>& pendentes) {
-    ReconciliarTarefas(*this, memoria_, lista, pendentes);
+    ReconciliarTarefas(*this, FMemoria, lista, pendentes);
 }
 
 std::vector<TProgramaLido> TScheduleLoad::BuscarProgramas() {

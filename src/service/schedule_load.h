@@ -57,7 +57,7 @@ private:
     std::vector<TProgramaLido> BuscarProgramas() override;
     std::vector<TAgendaLida> BuscarAgendas(int pk_ponto_entrada) override;
 
-    std::shared_ptr<TArquivoMemoria> memoria_;
+    std::shared_ptr<TArquivoMemoria> FMemoria;
     std::unique_ptr<TDBConnection> FDbConnection;
     std::unique_ptr<TQor_FactoryDAO> FFactoryDAO;
 };

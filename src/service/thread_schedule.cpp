@@ -89,8 +89,8 @@ void TScheduleThread::Execute() {
         for (TTaskTime* task : std::vector<TTaskTime*>(FLista)) FinalizarPA(task);
         for (TTaskTime* task : std::vector<TTaskTime*>(FListaPendentes)) FinalizarPA(task);
         // Threads whose end was already reported may still be finishing.
-        for (const auto& fim : executores_) fim->Wait();
-        executores_.clear();
+        for (const auto& fim : FExecutores) fim->Wait();
+        FExecutores.clear();
         Escrever(TTipoLog::Info, "Aplicação finalizada");
     } catch (...) { LogarExcecao(std::current_exception()); }
 }
@@ -104,7 +104,7 @@ void TScheduleThread::ExecutarPassagem(int64_t& passagens) {
         }
         VerificarExecucoes();
     } catch (...) { LogarExcecao(std::current_exception()); }
-    std::erase_if(executores_, [](const auto& fim) { return fim->Done(); });
+    std::erase_if(FExecutores, [](const auto& fim) { return fim->Done(); });
 }
 
 void TScheduleThread::CarregarTasks() {
@@ -150,13 +150,13 @@ void TScheduleThread::ExecutarPA(TTaskTime& task) {
     executor->SetFreeOnTerminate(true);
     executor->SetOnTerminate([this](TGenericThread& sender) { OnTerminateThreadTask(sender); });
     task.SetThread(executor);
-    executores_.push_back(executor->Completion());
+    FExecutores.push_back(executor->Completion());
     try {
         executor->Start();
     } catch (...) {
         // A thread that never ran must not leave the task waiting for its end forever.
         task.SetThread(nullptr);
-        executores_.pop_back();
+        FExecutores.pop_back();
         delete executor;
         throw;
     }
@@ -191,14 +191,19 @@ void TScheduleThread::OnTerminateThreadTask(TGenericThread& sender) {
     const std::string nome = task->Dto().DsPontoEntrada();
     // The task is idle again whatever the log does below.
     task->SetThread(nullptr);
+    std::exception_ptr erroProxima;
     try {
         task->CalcularProximaExecucao();
-    } catch (...) {}
+    } catch (...) { erroProxima = std::current_exception(); }
     try {
         if (sender.FatalException())
             FLog->Escrever(sender, TTipoLog::Erro,
                            "Ocorreu uma exceção na execução de um PA!\r\nPA: " + nome +
                                "\r\nErro: " + MensagemDe(sender.FatalException()));
+        if (erroProxima)
+            FLog->Escrever(sender, TTipoLog::Erro,
+                           "Ocorreu uma exceção ao calcular a próxima execução de um PA!\r\nPA: " +
+                               nome + "\r\nErro: " + MensagemDe(erroProxima));
         std::string texto = "Finalizado PA: " + nome;
         if (task->Periodica()) texto += ", Próx exec: " + DateTimeToStr(task->ProximaExecucao());
         FLog->Escrever(sender, TTipoLog::Info, texto);

@@ -70,7 +70,7 @@ private:
     int intervalo_ms_;
     TFabricaExecutor fabrica_executor_;
     // Ends of every executor started; the shutdown waits for all of them.
-    std::vector<std::shared_ptr<const TThreadCompletion>> executores_;
+    std::vector<std::shared_ptr<const TThreadCompletion>> FExecutores;
 };
 
 // " <Mes> <Dia> <DiaSemana> <Hora> <Minuto>, Próx exec: <date and time>" of a periodic task.

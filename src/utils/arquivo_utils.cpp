@@ -4,7 +4,6 @@
 #include <glob.h>
 #include <ini.h>
 #include <spawn.h>
-#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +18,7 @@
 #include "platform/encoding.h"
 #include "platform/exception.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "utils/file_errors.h"
 #include "utils/zip_writer.h"
 
@@ -118,7 +118,7 @@ Codificacao CodificacaoPorNome(std::string_view nome) {
     };
     const std::string n = std::string(nome);
     for (const auto& e : nomes)
-        if (strcasecmp(n.c_str(), e.nome) == 0) return e.cod;
+        if (SameText(n, e.nome)) return e.cod;
     throw EEncodingError("Codificação de texto não reconhecida: \"" + n + "\"");
 }
 
@@ -182,8 +182,7 @@ struct LeituraIni {
 
 int LerCaminhoServidor(void* user, const char* section, const char* name, const char* value) {
     auto* leitura = static_cast<LeituraIni*>(user);
-    if (!leitura->achou && strcasecmp(section, "QUORVANE") == 0 &&
-        strcasecmp(name, "CaminhoServidor") == 0) {
+    if (!leitura->achou && SameText(section, "QUORVANE") && SameText(name, "CaminhoServidor")) {
         leitura->valor = AnyToUtf8(value);
         leitura->achou = true;
     }

@@ -7,24 +7,11 @@
 
 #include "platform/encoding.h"
 #include "platform/number_mask.h"
+#include "platform/text.h"
 #include "utils/round_utils.h"
 
 namespace qv {
 namespace {
-
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    if (from.empty()) return;
-    std::string out;
-    size_t start = 0;
-    for (size_t p = text.find(from); p != std::string::npos; p = text.find(from, start)) {
-        out.append(text, start, p - start);
-        out.append(to);
-        start = p + from.size();
-    }
-    if (start == 0) return;
-    out.append(text, start);
-    text = std::move(out);
-}
 
 // Byte offset just past the first `count` characters of text.
 size_t PrefixBytes(std::string_view text, size_t count) {
@@ -79,13 +66,6 @@ FoldedText Fold(std::string_view text) {
 
 }  // namespace
 
-std::string TrimControle(std::string_view text) {
-    size_t begin = 0, end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
-    return std::string(text.substr(begin, end - begin));
-}
-
 std::string SubstituirTextoSemCaixa(std::string_view Texto, std::string_view Original,
                                     std::string_view Substituto) {
     if (Original.empty()) return std::string(Texto);
@@ -113,8 +93,8 @@ std::vector<std::string> TQor_CaracterUtils::QuebrarTexto(std::string_view Texto
             out.push_back(text);
             return out;
         }
-        out.push_back(TrimControle(std::string_view(text).substr(0, p)));
-        text = TrimControle(std::string_view(text).substr(p + Letra.size()));
+        out.push_back(Trim(std::string_view(text).substr(0, p)));
+        text = Trim(std::string_view(text).substr(p + Letra.size()));
     }
 }
 
@@ -176,15 +156,15 @@ std::string TQor_CaracterUtils::EliminarCaracteresEspeciais(std::string_view Val
                                          "~", "^", "¨", "¹", "²", "³", "£", "¢",  "¬"};
     static const char* const outsideNFe[] = {"*", "!", "@", "#", "$", "%", "?"};
     std::string text(Valor);
-    for (const char* s : always) ReplaceAll(text, s, Sub);
-    if (RemoverQuebraDeLinha) ReplaceAll(text, "\r\n", Sub);
+    for (const char* s : always) text = ReplaceAll(text, s, Sub);
+    if (RemoverQuebraDeLinha) text = ReplaceAll(text, "\r\n", Sub);
     if (TipoFormato != TTipoFormato::tfNFe)
-        for (const char* s : outsideNFe) ReplaceAll(text, s, Sub);
+        for (const char* s : outsideNFe) text = ReplaceAll(text, s, Sub);
     if (RemoverEspacos)
-        for (const char* s : {"    ", "   ", "  "}) ReplaceAll(text, s, Sub);
+        for (const char* s : {"    ", "   ", "  "}) text = ReplaceAll(text, s, Sub);
     if (RemoverBarras)
-        for (const char* s : {"/", "-"}) ReplaceAll(text, s, Sub);
-    return ExecTrim ? TrimControle(text) : text;
+        for (const char* s : {"/", "-"}) text = ReplaceAll(text, s, Sub);
+    return ExecTrim ? Trim(text) : text;
 }
 
 std::string TQor_CaracterUtils::FormatarString(std::string_view Valor, int Tamanho,
@@ -202,14 +182,14 @@ std::string TQor_CaracterUtils::FormatarValor(double Valor, int CasasDecimais, T
     const std::string zeros(CasasDecimais > 0 ? CasasDecimais : 0, '0');
     std::string text;
     switch (TpMoeda) {
-        case TTipoMoeda::tmNenhum: text = TrimControle(FormatFloat("0." + zeros, v)); break;
+        case TTipoMoeda::tmNenhum: text = Trim(FormatFloat("0." + zeros, v)); break;
         case TTipoMoeda::tmReal: text = FormatFloat("R$ #,##0.00", v); break;
         case TTipoMoeda::tmPercentual: text = FormatFloat("#,##0.00%", v); break;
         case TTipoMoeda::tmPonto: {
             text = FormatFloat("0." + zeros, v);
             size_t comma = text.find(',');
             if (comma != std::string::npos) text[comma] = '.';
-            text = TrimControle(text);
+            text = Trim(text);
             break;
         }
         case TTipoMoeda::tmValor: text = FormatFloat("#,##0.00", v); break;
@@ -249,14 +229,14 @@ std::string TQor_CaracterUtils::FormatarStringASCII(std::string_view Texto) cons
         {"ç", "&ccedil;"}, {"Ç", "&Ccedil;"}, {"ñ", "&ntilde;"}, {"Ñ", "&Ntilde;"},
     };
     std::string text(Texto);
-    for (const auto& e : entidades) ReplaceAll(text, e[0], e[1]);
+    for (const auto& e : entidades) text = ReplaceAll(text, e[0], e[1]);
     return text;
 }
 
 std::string TQor_CaracterUtils::PreencherString(std::string_view Texto, int Tamanho,
                                                 TTipoPreencher TpPreencher, TTipoAlinhar TpAlinhar,
                                                 bool TruncarLinhaMaior) const {
-    std::string text = TrimControle(Texto);
+    std::string text = Trim(Texto);
     if (TruncarLinhaMaior) text = text.substr(0, PrefixBytes(text, Tamanho > 0 ? Tamanho : 0));
     const char* ch = "";
     switch (TpPreencher) {

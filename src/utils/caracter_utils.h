@@ -73,7 +73,4 @@ public:
 std::string SubstituirTextoSemCaixa(std::string_view Texto, std::string_view Original,
                                     std::string_view Substituto);
 
-// Removes leading and trailing characters of code 32 or less.
-std::string TrimControle(std::string_view text);
-
 }  // namespace qv

@@ -8,17 +8,11 @@
 #include "dataset/provider.h"
 #include "db/sql_query.h"
 #include "platform/exception.h"
+#include "platform/text.h"
 #include "utils/round_utils.h"
 
 namespace qv {
 namespace {
-
-std::string Trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return std::string(s.substr(b, e - b));
-}
 
 // Names separated by ";": each trimmed, empty ones skipped.
 std::vector<std::string> SplitNames(const std::string& text) {

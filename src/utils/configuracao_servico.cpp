@@ -8,27 +8,14 @@
 #include <mutex>
 
 #include "platform/paths.h"
+#include "platform/text.h"
 
 namespace qv {
 namespace {
 
-std::string Minusculas(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return r;
-}
-
-std::string Aparado(std::string_view s) {
-    size_t a = 0, b = s.size();
-    while (a < b && static_cast<unsigned char>(s[a]) <= ' ') ++a;
-    while (b > a && static_cast<unsigned char>(s[b - 1]) <= ' ') --b;
-    return std::string(s.substr(a, b - a));
-}
-
 int GuardarValor(void* user, const char* secao, const char* chave, const char* valor) {
     auto* valores = static_cast<std::map<std::string, std::string>*>(user);
-    (*valores)[Minusculas(secao) + "\n" + Minusculas(chave)] = Aparado(valor);
+    (*valores)[LowerCase(secao) + "\n" + LowerCase(chave)] = Trim(valor);
     return 1;
 }
 
@@ -80,7 +67,7 @@ void TConfiguracaoServico::Recarregar() {
 }
 
 std::string TConfiguracaoServico::Chave(std::string_view secao, std::string_view chave) {
-    return Minusculas(secao) + "\n" + Minusculas(chave);
+    return LowerCase(secao) + "\n" + LowerCase(chave);
 }
 
 const std::string* TConfiguracaoServico::Valor(std::string_view secao,
@@ -117,7 +104,7 @@ bool TConfiguracaoServico::Logico(std::string_view secao, std::string_view chave
                                   bool padrao) const {
     const std::string* v = Valor(secao, chave);
     if (!v || v->empty()) return padrao;
-    std::string s = Minusculas(*v);
+    std::string s = LowerCase(*v);
     if (s == "1" || s == "sim" || s == "true" || s == "yes" || s == "on") return true;
     if (s == "0" || s == "não" || s == "nao" || s == "false" || s == "no" || s == "off")
         return false;

@@ -4,12 +4,12 @@
 
 #include <png.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
+#include "platform/text.h"
 #include "utils/imagem_formatos.h"
 
 namespace qv {
@@ -102,8 +102,7 @@ TFormatoImagem DetectarFormatoImagem(std::string_view b) {
 
 TFormatoImagem FormatoPorExtensao(std::string_view nome) {
     size_t ponto = nome.rfind('.');
-    std::string ext(ponto == std::string_view::npos ? nome : nome.substr(ponto + 1));
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string ext = LowerCase(ponto == std::string_view::npos ? nome : nome.substr(ponto + 1));
     if (ext == "png") return TFormatoImagem::PNG;
     if (ext == "jpg" || ext == "jpeg") return TFormatoImagem::JPEG;
     if (ext == "bmp") return TFormatoImagem::BMP;

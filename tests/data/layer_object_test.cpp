@@ -48,6 +48,7 @@ TEST(LayerObject, InterfaceReportsUtilsLayer) {
     class TQor_Painel : public TQor_GenericInterface{public : QV_CLASS_NAME(TQor_Painel)} painel;
     try {
         painel.GerarExcecao(EConvertError("x"), "Carregar");
+        FAIL() << "GerarExcecao returned without raising";
     } catch (const Exception& e) {
         EXPECT_NE(std::string(e.what()).find("Camada: Utils\r\nEvento: TQor_Painel.Carregar"),
                   std::string::npos);

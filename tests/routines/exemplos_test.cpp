@@ -14,6 +14,7 @@
 
 #include "db/sql_connection.h"
 #include "db/sql_query.h"
+#include "email/smtp_sink.h"
 #include "routines/rotinas_inicializacao.h"
 #include "routines/rotinas_script.h"
 #include "scripthost/inicializacao.h"
@@ -40,7 +41,7 @@ const Familia kFamilias[] = {
     {"arredondamento", "ArredondarPadraoInternacional", false},
     {"indicadores", "CarregarPainelIndicador", false},
     {"relatórios", "CriarRelatorio", false},
-    {"e-mail", "EnviarEmail", true},
+    {"e-mail", "EnviarEmail", false},
 };
 
 const Familia& FamiliaDe(const std::string& nome) {
@@ -270,14 +271,23 @@ protected:
         db_ = new test::FirebirdDb();
         db_->Isql(Ler("demo/erp_demo.sql"));
         db_->Isql(RelatorioDemo());
+        // the demo's mail server, on a port of its own
+        smtp_ = new test::SmtpSink(test::SmtpSink::Modo::Plain);
+        db_->Isql("UPDATE BA_CONFIGNOTIFICACAOEMAIL SET ENDERECOSMTP = '127.0.0.1', PORTA = " +
+                  std::to_string(smtp_->porta()) + ";");
     }
     static void TearDownTestSuite() {
         delete db_;
         db_ = nullptr;
+        delete smtp_;
+        smtp_ = nullptr;
     }
-    static test::FirebirdDb* db_;  // owned: the suite's database, freed by TearDownTestSuite
+    // owned: the suite's database and mail server, freed by TearDownTestSuite
+    static test::FirebirdDb* db_;
+    static test::SmtpSink* smtp_;
 };
 test::FirebirdDb* ProgramaExemplo::db_ = nullptr;
+test::SmtpSink* ProgramaExemplo::smtp_ = nullptr;
 
 TEST_P(ProgramaExemplo, CompilaERodaNoContainerCarregado) {
     const Programa& p = Programas()[GetParam()];

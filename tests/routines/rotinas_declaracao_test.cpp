@@ -136,6 +136,12 @@ TEST(RotinasDeclaracao, DatasetRoutines) {
              "ClientDataSetDestino: TClientDataSet)",
              P | R | I},
             {"procedure ReproduzirSom(CaminhoSom: string)", P},
+            {"procedure EnviarEmail(EmailResposta: string; EmailDestino: string; Assunto: "
+             "string; Texto: string; Anexo: string)",
+             P | I},
+            {"procedure EnviarEmail_AnexoComHTML(EmailResposta: string; EmailDestino: string; "
+             "Assunto: string; Texto: string; Anexo: string)",
+             P | I},
             {"function CriarRelatorio(CdRelatorio: string): TQor_ParametrosCompilador", P | I},
             {"function GravarQorIndicador(Descricao: string; CdPainelIndicador: string; "
              "EmpresaIndicador: Integer; EmpresaLogada: Integer): TQor_Indicador",

@@ -585,6 +585,65 @@ TEST(Container, NameAndFilterFormAddsByDeclaringClassAndRenames) {
     EXPECT_EQ(c.ListaMetodos().size(), todos + 1);
 }
 
+// A call the bridge cannot resolve raises, naming what is missing, instead of handing the
+// script an unassigned value.
+TEST(Container, ACallTheBridgeCannotResolveRaisesNamingWhatIsMissing) {
+    static const TMetodoInfo avulso = [] {
+        TMetodoInfo m;
+        m.nome = "Avulso";
+        m.tipoRetorno = "Integer";
+        m.invocar = [](void*, std::vector<script::Value>&) { return script::Value::Int(1); };
+        return m;
+    }();
+    const TClasseInfo& k = TQor_Rotinas_TesteA::Classe();
+    TObjetoTeste objeto;
+    struct Caso {
+        std::function<void(TContainerTeste&)> preparar;
+        const char* fonte;
+        const char* erro;
+    } casos[] = {
+        // the entry keeps the name as registered, padded, and the script calls it trimmed
+        {[&](TContainerTeste& c) {
+             c.AdicionarMetodo(new TQor_Rotinas_TesteA(), k, " metade ", "");
+         },
+         "var V: Variant; begin V := metade(4); end.", "Rotina não encontrada: metade"},
+        {[&](TContainerTeste& c) { c.AdicionarMetodo(new TQor_Rotinas_TesteA(), k, avulso); },
+         "var V: Variant; begin V := Avulso; end.",
+         "Método Avulso não encontrado na classe TQor_Rotinas_TesteA"},
+        {[&](TContainerTeste& c) {
+             c.AdicionarObjeto(&objeto, "O", false);
+             auto m = std::make_unique<TQor_ObjetoMetodo>();
+             m->FNome = "Sumir";
+             m->FSintaxe = "function Sumir: Integer";
+             c.ListaClasses()[0]->FMetodos.push_back(std::move(m));
+         },
+         "var V: Variant; begin V := O.Sumir; end.",
+         "Método Sumir não encontrado na classe TObjetoTeste"},
+        {[&](TContainerTeste& c) {
+             auto fantasma = std::make_unique<TQor_Classe>();
+             fantasma->FNome = "TFantasma";
+             auto m = std::make_unique<TQor_ObjetoMetodo>();
+             m->FNome = "Create";
+             m->FSintaxe = "constructor Create";
+             fantasma->FMetodos.push_back(std::move(m));
+             c.ListaClasses().push_back(std::move(fantasma));
+         },
+         "var F: TFantasma; begin F := TFantasma.Create; end.", "Classe não encontrada: TFantasma"},
+    };
+    for (auto& caso : casos) {
+        TContainerTeste c;
+        caso.preparar(c);
+        c.SetCodigo_Fonte(caso.fonte);
+        try {
+            TQor_Compilador_Executor().Executar(&c);
+            ADD_FAILURE() << "no error: " << caso.fonte << " / "
+                          << c.CompiladorOutput()->MensagemExcecao();
+        } catch (const TQor_ExceptionCompilador& e) {
+            EXPECT_NE(std::string(e.what()).find(caso.erro), std::string::npos) << e.what();
+        }
+    }
+}
+
 // The line event sees every statement as it runs, with the position the error messages use.
 TEST(Container, LineEventFollowsTheStatementsThatRun) {
     TContainerTeste c;

@@ -211,6 +211,29 @@ TEST_F(TScheduleThreadTest, ReportsStartsSkipsAndEnds) {
     EXPECT_EQ(do_executor, 3);
 }
 
+// A next run that cannot be computed (it would fall past the last date) is logged; the end
+// of the run is still reported.
+TEST_F(TScheduleThreadTest, ANextRunThatCannotBeComputedIsLogged) {
+    ScheduleDeTeste s(saida_);
+    s.fonte.programas = {Programa(2, "020 - Backup")};
+    s.fonte.agendas[2] = {{201, 1, "*", "*", "*", "0", "53"}};
+    s.Passar();
+    agora_ = EncodeDateTime(2026, 3, 4, 11, 0, 0);
+    s.Passar();
+    agora_ = EncodeDateTime(9999, 12, 31, 23, 30, 0);
+    s.Terminar(2);
+    const auto m = Mensagens();
+    ASSERT_EQ(m.size(), 7u);
+    EXPECT_EQ(std::vector<std::string>(m.begin() + 2, m.end()),
+              (std::vector<std::string>{
+                  "Info | Iniciado PA: 020 - Backup",
+                  "Erro | Ocorreu uma exceção ao calcular a próxima execução de um PA!\r",
+                  "  PA: 020 - Backup\r",
+                  "  Erro: Data inválida",
+                  "Info | Finalizado PA: 020 - Backup, Próx exec: 04/03/2026 11:00:00",
+              }));
+}
+
 TEST_F(TScheduleThreadTest, VanishedProgramIsParkedUntilItsRunEnds) {
     Linha("0");
     ScheduleDeTeste s(saida_);
