@@ -2,6 +2,7 @@
 # Installs the Debian packages listed in scripts/packages.txt that are missing, then
 # configures and builds the project in the given build folder (default: build).
 #   scripts/setup.sh [BUILD_DIR] [extra cmake arguments...]
+# QV_BUILD_TARGETS="a b" builds only those targets (default: everything).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build}
@@ -22,4 +23,5 @@ fi
 
 cd "$root"
 cmake -S . -B "$build" -G Ninja "$@" >/dev/null
-cmake --build "$build" -j "$(nproc)"
+read -r -a targets <<<"${QV_BUILD_TARGETS:-}"
+cmake --build "$build" -j "$(nproc)" ${targets[@]+--target "${targets[@]}"}

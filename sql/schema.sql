@@ -171,3 +171,53 @@ CREATE TABLE QOR_USUARIOIMAGEM (
 CREATE GENERATOR GEN_QOR_USUARIOIMAGEM;
 
 COMMIT;
+
+/* The scheduler's own tables. The service creates them itself when they are missing (the same
+   statements, in src/service/esquema_servico.cpp), so a site's database needs no step of its
+   own; they are here for the test and demo databases. */
+
+/* Instances of the scheduler working on this database, each with the last sign of life it gave
+   (the server's time). An instance silent for longer than InstanciaInativaSegundos is taken for
+   dead and its unfinished runs are recorded as interrupted. */
+CREATE TABLE QOR_SERVICO_INSTANCIA (
+    NOME              VARCHAR(100) NOT NULL,
+    HOST              VARCHAR(100),
+    PID               INTEGER,
+    INICIO            TIMESTAMP,
+    SINAL             TIMESTAMP,
+    CONSTRAINT PK_QOR_SERVICO_INSTANCIA PRIMARY KEY (NOME)
+);
+
+CREATE SEQUENCE GEN_QOR_SERVICO_EXECUCAO;
+
+/* One row per run of an autonomous program: the claim an instance takes before it starts the
+   program, then the run's history. PREVISTO is the due time claimed (a calendar row: its clock
+   hour; a periodic row: the minute); a second claim of the same row and due time is refused.
+   EM_EXECUCAO holds the program's key while the run goes on: one run of a program at a time
+   across every instance. A run started by hand has neither schedule row nor due time.
+   RESULTADO: EXECUTANDO, SUCESSO, ERRO_COMPILACAO, ERRO_EXECUCAO, INTERROMPIDO. */
+CREATE TABLE QOR_SERVICO_EXECUCAO (
+    PKEXECUCAO            BIGINT NOT NULL,
+    FKPONTOENTRADA        INTEGER NOT NULL,
+    FKPONTOENTRADA_AGENDA INTEGER,
+    CDPONTOENTRADA        VARCHAR(20),
+    PREVISTO              TIMESTAMP,
+    INSTANCIA             VARCHAR(100) NOT NULL,
+    INICIO                TIMESTAMP NOT NULL,
+    FIM                   TIMESTAMP,
+    DURACAO_MS            BIGINT,
+    RESULTADO             VARCHAR(20) NOT NULL,
+    MENSAGEM              BLOB SUB_TYPE TEXT,
+    EM_EXECUCAO           INTEGER,
+    CONSTRAINT PK_QOR_SERVICO_EXECUCAO PRIMARY KEY (PKEXECUCAO),
+    CONSTRAINT UK_QOR_SERVICO_EXEC_PREVISTO UNIQUE (FKPONTOENTRADA_AGENDA, PREVISTO),
+    CONSTRAINT UK_QOR_SERVICO_EXEC_EMEXEC UNIQUE (EM_EXECUCAO)
+);
+
+CREATE INDEX IX_QOR_SERVICO_EXEC_INICIO ON QOR_SERVICO_EXECUCAO (INICIO);
+
+CREATE DESCENDING INDEX IX_QOR_SERVICO_EXEC_PA ON QOR_SERVICO_EXECUCAO (FKPONTOENTRADA, INICIO);
+
+CREATE DESCENDING INDEX IX_QOR_SERVICO_EXEC_FIM ON QOR_SERVICO_EXECUCAO (FKPONTOENTRADA_AGENDA, FIM);
+
+COMMIT;

@@ -10,18 +10,13 @@
 #include "email/pagina_email.h"
 #include "email/smtp_client.h"
 #include "platform/encoding.h"
+#include "platform/text.h"
 #include "utils/arquivo_utils.h"
 #include "utils/caracter_utils.h"
 #include "utils/cds_utils.h"
 
 namespace qv {
 namespace {
-
-std::string Maiusculas(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 // The text as a list of lines holds it: split at CR LF, CR or LF, every line ending in CR LF.
 std::string LinhasCRLF(const std::string& texto) {
@@ -142,30 +137,30 @@ bool TQor_EmailBO::EnviarEmail(TQor_EmailDTO* EmailDTO, const std::string& Camin
         EmailDTO->SetStatus("Carregando informações");
         mensagem.priority = Prioridade(EmailDTO->Prioridade());
 
-        if (!TrimControle(CaminhoAnexo).empty()) {
+        if (!Trim(CaminhoAnexo).empty()) {
             EmailDTO->SetModelo("");
             const std::string caminho = arquivoUtils.RetornarCaminhoCompleto(CaminhoAnexo);
             mensagem.attachment = MailAttachment{ExtrairNomeArquivo(caminho), LerAnexo(caminho)};
         }
-        mensagem.subject = TrimControle(EmailDTO->Assunto());
+        mensagem.subject = Trim(EmailDTO->Assunto());
         DefinirModelo(EmailDTO, mensagem);
 
-        const std::string endereco = TrimControle(EmailDTO->ServidorEndereco());
+        const std::string endereco = Trim(EmailDTO->ServidorEndereco());
         if (endereco.empty())
             throw Exception("Não há servidor SMTP configurado para a empresa " +
                             std::to_string(EmailDTO->CdEmpresa()) +
                             " (tabela BA_CONFIGNOTIFICACAOEMAIL)");
         const SmtpSecurity seguranca =
             Seguranca(EmailDTO->ServidorSSL(), EmailDTO->ServidorPorta());
-        mensagem.from = TrimControle(EmailDTO->Emitente());
-        mensagem.to = TrimControle(EmailDTO->Destinatario());
+        mensagem.from = Trim(EmailDTO->Emitente());
+        mensagem.to = Trim(EmailDTO->Destinatario());
         mensagem.cc = EmailDTO->ComCopia();
         mensagem.bcc = EmailDTO->CopiaOculta();
-        mensagem.reply_to = TrimControle(EmailDTO->EmailReposta());
+        mensagem.reply_to = Trim(EmailDTO->EmailReposta());
 
         SmtpServer servidor;
-        servidor.user = TrimControle(EmailDTO->ServidorLogin());
-        servidor.password = TrimControle(EmailDTO->ServidorSenha());
+        servidor.user = Trim(EmailDTO->ServidorLogin());
+        servidor.password = Trim(EmailDTO->ServidorSenha());
         servidor.host = endereco;
         servidor.port = EmailDTO->ServidorPorta();
         servidor.security = seguranca;
@@ -185,7 +180,7 @@ bool TQor_EmailBO::EnviarEmail(TQor_EmailDTO* EmailDTO, const std::string& Camin
 }
 
 void TQor_EmailBO::DefinirModelo(TQor_EmailDTO* EmailDTO, MailMessage& Mensagem) {
-    const std::string modelo = Maiusculas(TrimControle(EmailDTO->Modelo()));
+    const std::string modelo = UpperCase(Trim(EmailDTO->Modelo()));
     MailBody& body = Mensagem.body;
     if (modelo.empty()) {
         body.bytes = LinhasCRLF(EmailDTO->Mensagem());

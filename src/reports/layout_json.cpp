@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "reports/layout_delphi.h"
+
 namespace qv::report {
 
 namespace {
@@ -565,12 +567,6 @@ private:
     mutable int depth_ = 0;
 };
 
-std::vector<LayoutReader>& Readers() {
-    // Filled at start-up only, read afterwards.
-    static std::vector<LayoutReader> readers;
-    return readers;
-}
-
 std::string_view SkipLeading(std::string_view s) {
     if (s.substr(0, 3) == "\xEF\xBB\xBF") s.remove_prefix(3);
     while (!s.empty() && (s[0] == ' ' || s[0] == '\t' || s[0] == '\r' || s[0] == '\n'))
@@ -629,12 +625,13 @@ Layout ReadLayout(std::string_view stored) {
     return Reader().ReadDocument(j);
 }
 
-void RegisterLayoutReader(LayoutReader reader) { Readers().push_back(std::move(reader)); }
-
-Layout ReadStoredLayout(std::string_view stored) {
+Layout ReadStoredLayout(std::string_view stored, std::vector<std::string>* skipped) {
     if (IsOurLayoutFormat(stored)) return ReadLayout(stored);
-    for (const LayoutReader& r : Readers())
-        if (r.recognizes(stored)) return r.read(stored);
+    if (IsDelphiLayout(stored)) {
+        DelphiLayout d = ReadDelphiLayout(stored);
+        if (skipped) *skipped = std::move(d.skipped);
+        return std::move(d.layout);
+    }
     std::string start;
     for (char ch : stored.substr(0, 16))
         start += (static_cast<unsigned char>(ch) >= 32 && static_cast<unsigned char>(ch) < 127)

@@ -5,11 +5,11 @@
 // can be read, diffed and written by tools; strict, so that a misspelt key or a value of the
 // wrong kind is an error naming it instead of a silently different report.
 //
-// Other stored forms (the layouts the ERP's desktop designer wrote) are read by readers
-// registered at start-up; ReadStoredLayout tries ours first, then theirs.
-#include <functional>
+// ReadStoredLayout also reads the other stored form, the layouts the ERP's desktop designer
+// wrote as Delphi component streams (layout_delphi.h), telling the forms by their first bytes.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/exception.h"
 #include "reports/layout.h"
@@ -30,16 +30,9 @@ bool IsOurLayoutFormat(std::string_view stored);
 // ELayoutError when the text is not a layout of a version this program reads.
 Layout ReadLayout(std::string_view stored);
 
-// A reader of another stored form of layouts.
-struct LayoutReader {
-    std::string name;                                  // "Delphi stream", for messages
-    std::function<bool(std::string_view)> recognizes;  // looks at the first bytes
-    std::function<Layout(std::string_view)> read;      // ELayoutError when it cannot
-};
-// Registers a reader; at start-up only, before threads run.
-void RegisterLayoutReader(LayoutReader reader);
-// Reads a stored layout of any registered form. ELayoutError when no reader recognises it or
-// the one that does fails.
-Layout ReadStoredLayout(std::string_view stored);
+// Reads a stored layout of either form: ours, or a Delphi component stream ("TPF0" or
+// "object ..."). ELayoutError when it is neither or cannot be read. What a Delphi stream holds
+// that the layout model cannot print is left out and named in `skipped` when it is given.
+Layout ReadStoredLayout(std::string_view stored, std::vector<std::string>* skipped = nullptr);
 
 }  // namespace qv::report

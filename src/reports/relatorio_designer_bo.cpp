@@ -85,12 +85,24 @@ report::Pipelines TQor_RelatorioDesignerBO::Pipelines() const {
 report::Layout TQor_RelatorioDesignerBO::Leiaute() const {
     TQor_RelatorioDesignerDTO& dto = *QorRelatorioDesignerDTO;
     if (!dto.Relatorio().empty()) {
+        std::vector<std::string> ignorados;
+        report::Layout leiaute;
         try {
-            return report::ReadStoredLayout(dto.Relatorio());
+            leiaute = report::ReadStoredLayout(dto.Relatorio(), &ignorados);
         } catch (const report::ELayoutError& e) {
             throw TQor_ExceptionCompilador("Não foi possível ler o leiaute do relatório " +
                                            NomeParaMensagem(dto) + ": " + e.what());
         }
+        // A layout of the ERP's desktop designer prints without what this engine does not
+        // know; the log names it, once per print.
+        if (!ignorados.empty()) {
+            std::string lista;
+            for (const std::string& item : ignorados) lista += (lista.empty() ? "" : "; ") + item;
+            TQor_SaidaMensagem::Escrever(
+                "O leiaute do relatório " + NomeParaMensagem(dto) +
+                " tem o que este programa não imprime, deixado de fora: " + lista + ".");
+        }
+        return leiaute;
     }
     // No stored layout: the designer's default one, with the datasets' fields as columns.
     std::string principal = "Principal";

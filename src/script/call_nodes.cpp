@@ -347,6 +347,8 @@ Flow TryExceptStmt::Run(Frame& f) {
         err = std::current_exception();
         obj = e.object();
         if (!obj) obj = x.NewException(e.ClassName(), e.what(), err);
+    } catch (EScriptStopped&) {
+        throw;  // the host's stop request is not the script's to handle
     } catch (std::exception& e) {
         err = std::current_exception();
         obj = x.ExceptionFor(e, err);

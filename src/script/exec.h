@@ -1,6 +1,7 @@
 #pragma once
 // The state of one run: the value stack, the global slots, the objects the script holds and
 // the exception being handled.
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -39,8 +40,11 @@ public:
     size_t sp = 0;
     int depth = 0;
     int line = 0, col = 0;  // position of the statement being run
-    // Remaining loop iterations and calls when the host set a limit (negative: no limit).
+    // Remaining loop iterations and calls when the host set a limit (negative: no limit). A run
+    // with a stop request counts from the largest value, so that Step() is reached.
     int64_t steps = -1;
+    // Set by another thread when the host wants the run to stop (nullptr: no request possible).
+    const std::atomic<bool>* stop = nullptr;
     // Native stack address where the run started, to bound the stack deep recursion uses (0: no
     // bound). Taken from the frame address, which sanitizers never move off the real stack.
     uintptr_t stackBase = 0;
@@ -51,6 +55,8 @@ public:
         return stackBase && here < stackBase && stackBase - here > stackBudget;
     }
     void Step() {
+        if (stop && stop->load(std::memory_order_relaxed))
+            throw EScriptStopped("Execução interrompida a pedido");
         if (steps >= 0 && --steps < 0) throw EScriptRuntime("Limite de execução excedido");
     }
 

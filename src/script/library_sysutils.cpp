@@ -112,6 +112,16 @@ void RegisterSysUtilsText(Unit& u) {
     // ---- the process
     fn("procedure Sleep(Milliseconds: Integer)", [](CallContext& c, Value* a, int) {
         int64_t ms = ArgInt(a, 0);
+        if (c.exec.stop) {  // waits in slices, so that a stop request is not kept waiting
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+            for (;;) {
+                c.exec.Step();
+                const auto left = until - std::chrono::steady_clock::now();
+                if (left <= std::chrono::milliseconds(0)) return Value();
+                std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+                    left, std::chrono::milliseconds(50)));
+            }
+        }
         if (c.exec.steps >= 0) return Value();  // a run under a step limit does not wait
         if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         return Value();

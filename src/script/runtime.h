@@ -196,6 +196,9 @@ private:
 
 // Run-time errors of the interpreter itself (bad index, division by zero, call depth...).
 QV_DECLARE_EXCEPTION(EScriptRuntime, Exception);
+// The host asked the run to stop (see SetThreadStopRequest); no try/except of the script
+// catches it, try/finally blocks still run.
+QV_DECLARE_EXCEPTION(EScriptStopped, Exception);
 QV_DECLARE_EXCEPTION(EDivByZero, Exception);
 // Floating-point errors: division by zero, an invalid operation (0/0, Sqrt(-1)), overflow.
 QV_DECLARE_EXCEPTION(EZeroDivide, Exception);

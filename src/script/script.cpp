@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "platform/text.h"
 #include "script/compiler.h"
@@ -340,6 +341,12 @@ bool Script::Compile() {
     return true;
 }
 
+namespace {
+thread_local const std::atomic<bool>* threadStopRequest = nullptr;
+}  // namespace
+
+void SetThreadStopRequest(const std::atomic<bool>* flag) { threadStopRequest = flag; }
+
 void Script::Execute() {
     if (!program_ && !Compile())
         throw ScriptError(nullptr, errorMsg_ + " (" + errorPos_ + ")", "ECompileError", nullptr);
@@ -368,6 +375,8 @@ void Script::Execute() {
     }
     x.globals = globals.data();
     if (stepLimit_) x.steps = static_cast<int64_t>(stepLimit_);
+    x.stop = threadStopRequest;
+    if (x.stop && x.steps < 0) x.steps = std::numeric_limits<int64_t>::max();
     x.stackBase = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
     x.stackBudget = StackBudget(x.stackBase);
     Frame f{x.globals, nullptr, &x};

@@ -9,6 +9,7 @@
 // exceptions) are handed to the host as the address of their NativeObject; a host routine that
 // returns such a class returns a `new`-allocated NativeObject's address and the script takes
 // ownership of it.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -70,6 +71,11 @@ private:
     std::vector<IndexedProp> indexedProps_;
     std::vector<Method> methods_;
 };
+
+// Runs started on the calling thread from now on stop at their next loop iteration or call
+// once *flag is true, with EScriptStopped; Sleep wakes up for it. nullptr clears the request.
+// The flag must outlive those runs.
+void SetThreadStopRequest(const std::atomic<bool>* flag);
 
 class Script {
 public:

@@ -11,6 +11,7 @@ const TTabelaPropriedades& TQor_PontoEntradaDTO::Propriedades() const {
                      PropriedadeInteiro("PkPontoEntrada", &TQor_PontoEntradaDTO::SetPkPontoEntrada),
                      PropriedadeTexto("DsPontoEntrada", &TQor_PontoEntradaDTO::SetDsPontoEntrada),
                      PropriedadeTexto("Codigo_Fonte", &TQor_PontoEntradaDTO::SetCodigo_Fonte),
+                     PropriedadeTexto("CdPontoEntrada", &TQor_PontoEntradaDTO::SetCdPontoEntrada),
                  });
     return tabela;
 }

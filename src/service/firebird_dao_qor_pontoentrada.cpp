@@ -10,7 +10,8 @@ std::unique_ptr<TSQLQuery> TQor_PontoEntradaFirebirdDAO::BuscarLista(TQor_Generi
     auto q = PrepararQuery();
     q->SQL().Add("SELECT QOR_PONTOENTRADA.PKPONTOENTRADA, " +
                  InstrucaoCodigoDescricao("QOR_PONTOENTRADA") +
-                 " AS PONTOENTRADA, QOR_PONTOENTRADA.CODIGO_FONTE FROM QOR_PONTOENTRADA"
+                 " AS PONTOENTRADA, QOR_PONTOENTRADA.CODIGO_FONTE,"
+                 " QOR_PONTOENTRADA.CDPONTOENTRADA FROM QOR_PONTOENTRADA"
                  " WHERE QOR_PONTOENTRADA.STATUS = 'A' AND QOR_PONTOENTRADA.TPPONTOENTRADA = 1");
     return q;
 }

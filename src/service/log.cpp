@@ -84,7 +84,32 @@ void TLog::Gravar(std::string_view classe, pid_t thread, TTipoLog tipo, std::str
     std::fwrite(registro.data(), 1, registro.size(), FSaida);
     std::fputc('\n', FSaida);
     std::fflush(FSaida);
-    if (gravar_arquivo && !FArquivoLog.empty()) Anexar(FArquivoLog, registro);
+    if (!gravar_arquivo || FArquivoLog.empty()) return;
+    auto aviso = [&](TTipoLog nivel, const std::string& texto) {
+        const std::string r = Registro(ClassName(), gettid(), nivel, texto);
+        std::fwrite(r.data(), 1, r.size(), FSaida);
+        std::fputc('\n', FSaida);
+        std::fflush(FSaida);
+        return r;
+    };
+    try {
+        Anexar(FArquivoLog, registro);
+    } catch (const EInOutError& e) {
+        if (!FArquivoFalhando)
+            aviso(TTipoLog::Erro, "Não foi possível gravar no arquivo de log \"" + FArquivoLog +
+                                      "\": " + e.what() +
+                                      ". Os registros seguem apenas na saída padrão até que o "
+                                      "arquivo volte a aceitar gravação.");
+        FArquivoFalhando = true;
+        return;
+    }
+    if (!FArquivoFalhando) return;
+    FArquivoFalhando = false;
+    try {
+        Anexar(FArquivoLog, aviso(TTipoLog::Info, "O arquivo de log voltou a ser gravado."));
+    } catch (const EInOutError&) {
+        // Taken by the next record's attempt.
+    }
 }
 
 void TLog::GerenciarArquivoLog() {

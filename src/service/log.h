@@ -3,6 +3,11 @@
 // configured, is appended to that file (UTF-8, CR LF after each record). Records are
 //   <sender class, 16 wide>: <thread, 4 wide> | dd/mm/yyyy | hh:nn:ss | Info | message
 // Escrever may be called from any thread; records never interleave.
+//
+// A log file that stops taking records (its folder removed, the disk full, the file size
+// limit reached) never stops the service: the records still reach standard output, where one
+// notice says so, and the file is tried again with every record; a second notice, in both,
+// says when it takes records again.
 #include <sys/types.h>
 
 #include <cstdio>
@@ -26,7 +31,6 @@ public:
     const char* ClassName() const override { return "TLog"; }
 
     // A thread sender prints its own thread id; any other sender the writing thread's.
-    // Raises EInOutError when the file cannot be appended (stdout already has the record).
     void Escrever(const TGenericThread& sender, TTipoLog tipo, std::string_view mensagem,
                   bool gravar_arquivo = true);
     void Escrever(const TGenericObject& sender, TTipoLog tipo, std::string_view mensagem,
@@ -48,6 +52,7 @@ private:
 
     std::string FArquivoLog;
     FILE* FSaida;
+    bool FArquivoFalhando = false;  // the last append failed; the notice has been given
     mutable std::mutex FMutex;
 };
 

@@ -33,9 +33,10 @@ std::vector<TProgramaLido> TScheduleLoad::BuscarProgramas() {
     TDataSetField& pk = cds.FieldByName("PKPONTOENTRADA");
     TDataSetField& nome = cds.FieldByName("PONTOENTRADA");
     TDataSetField& fonte = cds.FieldByName("CODIGO_FONTE");
+    TDataSetField& codigo = cds.FieldByName("CDPONTOENTRADA");
     std::vector<TProgramaLido> programas;
     for (cds.First(); !cds.Eof(); cds.Next())
-        programas.push_back({pk.AsInteger(), nome.AsString(), fonte.AsString()});
+        programas.push_back({pk.AsInteger(), nome.AsString(), fonte.AsString(), codigo.AsString()});
     return programas;
 }
 

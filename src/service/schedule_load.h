@@ -22,6 +22,7 @@ struct TProgramaLido {
     int PkPontoEntrada = 0;
     std::string PontoEntrada;  // code " - " description
     std::string Codigo_Fonte;
+    std::string CdPontoEntrada;  // the code alone
 };
 
 // One active schedule row as the reload reads it.

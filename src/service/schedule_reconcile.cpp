@@ -56,12 +56,20 @@ void ReconciliarTarefas(TFonteTarefas& fonte, const std::shared_ptr<TArquivoMemo
                         std::vector<TTaskTime*>& lista, std::vector<TTaskTime*>& pendentes) {
     const std::vector<TProgramaLido> programas = fonte.BuscarProgramas();
 
-    // Tasks whose program is gone, or has no active row any more, are set aside.
+    // Tasks whose program is gone, or has no active row any more, are set aside. They are
+    // collected first and moved in one step that cannot fail: a read failing part-way leaves
+    // the lists as they were, so a task is never both active and pending (and later freed
+    // twice).
+    std::vector<TTaskTime*> sumidas;
     for (TTaskTime* task : lista) {
         const int pk = task->Dto().PkPontoEntrada();
         if (ProcurarPrograma(programas, pk) && !fonte.BuscarAgendas(pk).empty()) continue;
-        pendentes.push_back(task);
+        sumidas.push_back(task);
     }
+    pendentes.reserve(pendentes.size() + sumidas.size());
+    for (TTaskTime* task : sumidas)
+        if (std::find(pendentes.begin(), pendentes.end(), task) == pendentes.end())
+            pendentes.push_back(task);
     // Out of the active list; freed at once unless still running.
     std::vector<std::unique_ptr<TTaskTime>> remover;
     for (TTaskTime* task : pendentes) {
@@ -84,6 +92,7 @@ void ReconciliarTarefas(TFonteTarefas& fonte, const std::shared_ptr<TArquivoMemo
         }
         task->Dto().SetCodigo_Fonte(programa.Codigo_Fonte);
         task->Dto().SetDsPontoEntrada(programa.PontoEntrada);
+        task->Dto().SetCdPontoEntrada(programa.CdPontoEntrada);
         AtualizarAgendas(*task, programa.PkPontoEntrada, agendas);
         if (nova) lista.push_back(nova.release());
     }

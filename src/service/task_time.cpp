@@ -1,5 +1,7 @@
 #include "service/task_time.h"
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 #include "platform/format.h"
@@ -8,9 +10,13 @@ namespace qv {
 namespace {
 
 // "*" matches anything; otherwise the field must be an integer equal to the current value.
-bool CampoConfere(const std::string& campo, int atual) {
+bool CampoConfere(const std::string& campo, int atual, const char* nome) {
     if (campo == "*") return true;
-    return StrToInt(campo) == atual;
+    int64_t valor = 0;
+    if (!TryStrToInt(campo, valor))
+        throw ECampoAgendaInvalido(std::string(nome) + " = \"" + campo +
+                                   "\", que não é \"*\" nem um número inteiro");
+    return valor == atual;
 }
 
 int ParaInteiro(const std::string& texto) {
@@ -35,6 +41,14 @@ TTaskTime::TTaskTime(std::shared_ptr<TArquivoMemoria> memoria)
 
 bool TTaskTime::Periodica() const {
     return !FDtoAgenda.empty() && FDtoAgenda.front()->Tipo() == TTipoAgenda::Periodico;
+}
+
+int TTaskTime::IntervaloMinutos() const {
+    if (!Periodica()) return -1;
+    const Agenda& primeira = *FDtoAgenda.front();
+    const int64_t minutos =
+        static_cast<int64_t>(ParaInteiro(primeira.Minuto())) + ParaInteiro(primeira.Hora()) * 60LL;
+    return static_cast<int>(std::clamp<int64_t>(minutos, INT32_MIN, INT32_MAX));
 }
 
 void TTaskTime::CalcularProximaExecucao() {
@@ -81,7 +95,19 @@ bool TTaskTime::GetExecutarAgendado() {
     const TDecodedDateTime agora = DecodificarDataHora(Now());
     bool executar = false;
     for (const auto& agenda : FDtoAgenda) {
-        if (VerificarExecAgendado(*agenda, agora) && VerificarUltimaExecAgendado(*agenda, agora)) {
+        bool confere = false;
+        try {
+            confere = VerificarExecAgendado(*agenda, agora);
+        } catch (const ECampoAgendaInvalido& e) {
+            // A typo in one row must not keep the other rows, or other programs, from running.
+            if (FAgendasAvisadas.insert(agenda->PkPontoEntrada_Agenda()).second)
+                FAvisosAgenda.push_back(
+                    "Agendamento inválido do PA " + FDto->DsPontoEntrada() +
+                    ": a linha de agenda " + std::to_string(agenda->PkPontoEntrada_Agenda()) +
+                    " tem " + e.what() + "; esta linha não será executada até ser corrigida.");
+            continue;
+        }
+        if (confere && VerificarUltimaExecAgendado(*agenda, agora)) {
             SalvarMem(*agenda);
             FDtoAgendaProxima = agenda.get();
             executar = true;
@@ -91,9 +117,11 @@ bool TTaskTime::GetExecutarAgendado() {
 }
 
 bool TTaskTime::VerificarExecAgendado(const Agenda& agenda, const TDecodedDateTime& agora) const {
-    return CampoConfere(agenda.Mes(), agora.Mes) && CampoConfere(agenda.Dia(), agora.Dia) &&
-           CampoConfere(agenda.DiaSemana(), agora.DiaSemana) &&
-           CampoConfere(agenda.Hora(), agora.Hora) && CampoConfere(agenda.Minuto(), agora.Minuto);
+    return CampoConfere(agenda.Mes(), agora.Mes, "MES") &&
+           CampoConfere(agenda.Dia(), agora.Dia, "DIA") &&
+           CampoConfere(agenda.DiaSemana(), agora.DiaSemana, "DIASEMANA") &&
+           CampoConfere(agenda.Hora(), agora.Hora, "HORA") &&
+           CampoConfere(agenda.Minuto(), agora.Minuto, "MINUTO");
 }
 
 bool TTaskTime::VerificarUltimaExecAgendado(const Agenda& agenda, const TDecodedDateTime& agora) {

@@ -4,11 +4,16 @@
 // day, weekday, hour and minute match one of its rows, at most once per row and clock hour; a
 // periodic task (Periodico) is due at its next execution, the end of its last run plus the
 // interval of its first row. The memory file keeps both from repeating after a restart.
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/datetime.h"
+#include "platform/exception.h"
 #include "service/arquivo_memoria.h"
 #include "service/dto_qor_pontoentrada.h"
 #include "service/dto_qor_pontoentrada_agenda.h"
@@ -23,6 +28,9 @@ struct TDecodedDateTime {
     uint16_t Ano, Mes, Dia, Hora, Minuto, Segundo, Milissegundo, DiaSemana;
 };
 TDecodedDateTime DecodificarDataHora(TDateTime valor);
+
+// A calendar field that is neither "*" nor an integer; the message names the field.
+QV_DECLARE_EXCEPTION(ECampoAgendaInvalido, EConvertError);
 
 class TTaskTime : public TGenericObject {
 public:
@@ -46,6 +54,22 @@ public:
     TDateTime ProximaExecucao() const { return FProximaExecucao; }
     // True when the first row makes this a periodic task.
     bool Periodica() const;
+    // A periodic task's interval in minutes (the first row's hours and minutes; text that is
+    // not a number counts as 0); -1 for a calendar task.
+    int IntervaloMinutos() const;
+    // A periodic task's next execution, set from what the run history knows (another
+    // instance's last run); truncated to the minute.
+    void DefinirProximaExecucao(TDateTime valor) { FProximaExecucao = RemoverSegundos(valor); }
+
+    // The run going on: its claim in the run history (0 without one), when it began, and
+    // whether it was asked to stop. Kept by the schedule thread, reset at each start.
+    struct TExecucao {
+        int64_t PkExecucao = 0;
+        std::chrono::steady_clock::time_point Inicio{};
+        bool ParadaSolicitada = false;
+    };
+    TExecucao& Execucao() { return FExecucao; }
+    const TExecucao& Execucao() const { return FExecucao; }
     TArquivoMemoria& ArqMem() { return *FArqMem; }
 
     // Clears TaskNova; a periodic task gets its next execution: now plus the first row's
@@ -55,9 +79,13 @@ public:
     bool GetExecutar();
     bool Executar() { return GetExecutar(); }
 
+    // A calendar row with a field that is neither "*" nor an integer is never due; the other
+    // rows are checked as usual. Its error is handed out once (AvisosAgenda) until
+    // EsquecerAvisosAgenda, which the schedule thread calls at every reload.
     bool GetExecutarAgendado();
     bool GetExecutarPeriodico();
-    // Raises EConvertError for a field that is neither "*" nor an integer, when reached.
+    // Raises ECampoAgendaInvalido for a field that is neither "*" nor an integer, when reached:
+    // the fields are tested in order and the test stops at the first that does not match.
     bool VerificarExecAgendado(const Agenda& agenda, const TDecodedDateTime& agora) const;
     bool VerificarUltimaExecAgendado(const Agenda& agenda, const TDecodedDateTime& agora);
     static TDateTime RemoverSegundos(TDateTime valor) { return qv::RemoverSegundos(valor); }
@@ -75,6 +103,10 @@ public:
         if (perdeu_proxima) FDtoAgendaProxima = Periodica() ? FDtoAgenda.front().get() : nullptr;
     }
 
+    // The errors of invalid schedule rows found since the last call, for the log.
+    std::vector<std::string> AvisosAgenda() { return std::exchange(FAvisosAgenda, {}); }
+    void EsquecerAvisosAgenda() { FAgendasAvisadas.clear(); }
+
     void CarregarMem() { FArqMem->Carregar(); }
     bool VerificarMem(const Agenda& agenda, TDateTime& data_mem);
     void SalvarMem(const Agenda& agenda);
@@ -87,6 +119,9 @@ private:
     const Agenda* FDtoAgendaProxima = nullptr;  // one of FDtoAgenda
     TDateTime FProximaExecucao = 0;
     std::shared_ptr<TArquivoMemoria> FArqMem;
+    TExecucao FExecucao;
+    std::vector<std::string> FAvisosAgenda;
+    std::set<int> FAgendasAvisadas;  // rows whose error was handed out since the last reload
 };
 
 }  // namespace qv

@@ -1,25 +1,83 @@
 #include "service/thread_executor.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string_view>
 
+#include "platform/datetime.h"
+#include "script/script.h"
 #include "script/thread_output.h"
 #include "scripthost/programa_autonomo.h"
 #include "service/db_connection.h"
 #include "service/exceptions.h"
 #include "service/log.h"
+#include "service/registro_execucoes.h"
 #include "service/task_time.h"
 #include "utils/mensagem.h"
 
 namespace qv {
 
-TExecutorThread::TExecutorThread(TTaskTime& ATaskTime, TLog* ALog)
-    : FTaskTime(ATaskTime), FLog(ALog) {
+TExecutorThread::TExecutorThread(TTaskTime& ATaskTime, TLog* ALog, TRegistroExecucoes* ARegistro)
+    : FTaskTime(ATaskTime),
+      FLog(ALog),
+      FRegistro(ARegistro),
+      FPkExecucao(ATaskTime.Execucao().PkExecucao) {
     SetFreeOnTerminate(true);
 }
 
 void TExecutorThread::Execute() {
+    const auto inicio = std::chrono::steady_clock::now();
+    auto segundos = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    };
+    // A terminate request reaches the script as a stop request.
+    script::SetThreadStopRequest(&TerminateRequest());
+    try {
+        ExecutarPrograma();
+    } catch (...) {
+        script::SetThreadStopRequest(nullptr);
+        RegistrarFim(std::current_exception(), segundos());
+        throw;
+    }
+    script::SetThreadStopRequest(nullptr);
+    RegistrarFim(nullptr, segundos());
+}
+
+void TExecutorThread::RegistrarFim(const std::exception_ptr& erro, double segundos) {
+    if (!FRegistro || FPkExecucao == 0) return;
+    TResultadoExecucao resultado = TResultadoExecucao::Sucesso;
+    std::string mensagem;
+    if (erro) {
+        try {
+            std::rethrow_exception(erro);
+        } catch (const ECompilador& e) {
+            resultado = TResultadoExecucao::ErroCompilacao;
+            mensagem = e.what();
+        } catch (const std::exception& e) {
+            resultado =
+                Terminated() ? TResultadoExecucao::Interrompido : TResultadoExecucao::ErroExecucao;
+            mensagem = e.what();
+        } catch (...) {
+            resultado = TResultadoExecucao::ErroExecucao;
+            mensagem = "Erro desconhecido.";
+        }
+    }
+    if (FRegistro->Finalizar(FPkExecucao, resultado, mensagem, Now(),
+                             static_cast<int64_t>(segundos * 1000 + 0.5)) ||
+        !FLog)
+        return;
+    try {
+        FLog->Escrever(*this, TTipoLog::Erro,
+                       "Não foi possível gravar no histórico o fim do PA " +
+                           FTaskTime.Dto().DsPontoEntrada() +
+                           "; será gravado quando o banco de dados responder.");
+    } catch (const Exception&) {
+        // The record reached standard output.
+    }
+}
+
+void TExecutorThread::ExecutarPrograma() {
     // The routines' messages and the script's Write/WriteLn lines become Info records of
     // this thread.
     std::optional<TQor_SaidaMensagem> mensagens;
@@ -44,7 +102,8 @@ void TExecutorThread::Execute() {
 
     container = std::make_unique<TQor_ProgramaAutonomo_Container>();
     utils = std::make_unique<TQor_ProgramaAutonomoCompiladorUtils>();
-    conexao = std::make_unique<TDBConnection>();
+    conexao = FDadosConexao ? std::make_unique<TDBConnection>(*FDadosConexao)
+                            : std::make_unique<TDBConnection>();
 
     container->SetCodigo_Fonte(FTaskTime.Dto().Codigo_Fonte());
     container->SetConexaoBanco(conexao->Connection());

@@ -79,6 +79,22 @@ void TThreadCompletion::Wait() const {
     cv_.wait(lock, [&] { return Done(); });
 }
 
+bool TThreadCompletion::WaitFor(std::chrono::milliseconds limite) const {
+    const auto fim = std::chrono::steady_clock::now() + limite;
+    if (IsMainThread()) {
+        MainQueue& q = Queue();
+        std::unique_lock<std::mutex> lock(q.mutex);
+        for (;;) {
+            RunPosted(lock);
+            if (Done()) return true;
+            if (!q.posted.wait_until(lock, fim, [&] { return Done() || !q.calls.empty(); }))
+                return Done();
+        }
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    return cv_.wait_until(lock, fim, [&] { return Done(); });
+}
+
 void TThreadCompletion::SetDone() {
     {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -28,6 +29,8 @@ public:
     bool Done() const { return done_.load(std::memory_order_acquire); }
     // Blocks until the thread has ended; on the main thread it runs posted calls meanwhile.
     void Wait() const;
+    // The same for at most `limite`; whether the thread has ended.
+    bool WaitFor(std::chrono::milliseconds limite) const;
     void SetDone();
 
 private:
@@ -49,6 +52,9 @@ public:
     bool Started() const { return started_; }
     void Terminate();
     bool Terminated() const { return terminated_.load(std::memory_order_acquire); }
+    // The terminate request itself, for code of the thread's body that polls it (a script's
+    // stop request).
+    const std::atomic<bool>& TerminateRequest() const { return terminated_; }
     // Blocks until the body and the termination notification have ended.
     void WaitFor() const { completion_->Wait(); }
     bool Finished() const { return completion_->Done(); }

@@ -1,5 +1,7 @@
 #include "service/thread_schedule.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -7,6 +9,7 @@
 #include "platform/format.h"
 #include "service/exceptions.h"
 #include "service/schedule_load.h"
+#include "service/systemd.h"
 
 namespace qv {
 namespace {
@@ -44,7 +47,15 @@ TScheduleThread::TScheduleThread(FILE* saida)
     : FParametros(std::make_unique<TParametros>()),
       FLog(std::make_unique<TLog>(FParametros->LogFile(), saida)),
       FMemoria(std::make_shared<TArquivoMemoria>()),
-      intervalo_ms_(IntervaloPassagemMs()) {}
+      FIntervaloMs(IntervaloPassagemMs()) {
+    FMemoria->SetAviso([this](bool erro, const std::string& mensagem) {
+        try {
+            Escrever(erro ? TTipoLog::Erro : TTipoLog::Info, mensagem);
+        } catch (...) {
+            // The notice has reached standard output.
+        }
+    });
+}
 
 TScheduleThread::~TScheduleThread() {
     // The loop must be over before the members it uses go away.
@@ -58,16 +69,19 @@ void TScheduleThread::Escrever(TTipoLog tipo, const std::string& mensagem) {
     FLog->Escrever(*this, tipo, mensagem, true);
 }
 
-void TScheduleThread::LogarExcecao(std::exception_ptr erro) {
-    std::string texto;
+std::string TextoExcecao(const std::exception_ptr& erro) {
     try {
         std::rethrow_exception(erro);
-    } catch (const EServiceGeneric& e) { texto = e.what(); } catch (const Exception& e) {
-        texto =
-            std::string("Ocorreu uma exceção desconhecida:\r\n") + e.ClassName() + ": " + e.what();
+    } catch (const EServiceGeneric& e) { return e.what(); } catch (const Exception& e) {
+        return std::string("Ocorreu uma exceção desconhecida:\r\n") + e.ClassName() + ": " +
+               e.what();
     } catch (const std::exception& e) {
-        texto = std::string("Ocorreu uma exceção desconhecida:\r\nException: ") + e.what();
-    } catch (...) { texto = "Ocorreu uma exceção desconhecida:\r\nException: Erro desconhecido."; }
+        return std::string("Ocorreu uma exceção desconhecida:\r\nException: ") + e.what();
+    } catch (...) { return "Ocorreu uma exceção desconhecida:\r\nException: Erro desconhecido."; }
+}
+
+void TScheduleThread::LogarExcecao(std::exception_ptr erro) {
+    const std::string texto = TextoExcecao(erro);
     try {
         Escrever(TTipoLog::Erro, texto);
     } catch (...) {
@@ -81,22 +95,26 @@ void TScheduleThread::Execute() {
                                      FParametros->ParametrosMascarados());
         // The first pass reloads at once. A zero or negative interval is never reached again.
         int64_t passagens = FParametros->GetReloadTime();
+        NotificarSystemd("READY=1");
         while (!Terminated()) {
             ExecutarPassagem(passagens);
+            NotificarSystemd("WATCHDOG=1");
             ++passagens;
-            SleepUnlessTerminated(intervalo_ms_);
+            SleepUnlessTerminated(FIntervaloMs);
         }
         for (TTaskTime* task : std::vector<TTaskTime*>(FLista)) FinalizarPA(task);
         for (TTaskTime* task : std::vector<TTaskTime*>(FListaPendentes)) FinalizarPA(task);
         // Threads whose end was already reported may still be finishing.
         for (const auto& fim : FExecutores) fim->Wait();
         FExecutores.clear();
+        EncerrarRegistro();
         Escrever(TTipoLog::Info, "Aplicação finalizada");
     } catch (...) { LogarExcecao(std::current_exception()); }
 }
 
 void TScheduleThread::ExecutarPassagem(int64_t& passagens) {
     std::lock_guard<std::mutex> lock(FTarefas);
+    ManterRegistro();
     try {
         if (passagens == FParametros->GetReloadTime()) {
             passagens = 0;
@@ -104,7 +122,13 @@ void TScheduleThread::ExecutarPassagem(int64_t& passagens) {
         }
         VerificarExecucoes();
     } catch (...) { LogarExcecao(std::current_exception()); }
+    VerificarTempoMaximo();
+    const size_t executando = FExecutores.size();
     std::erase_if(FExecutores, [](const auto& fim) { return fim->Done(); });
+    // Programs that ran side by side leave what they freed in the allocator's per-thread
+    // arenas, where it stays for the life of the process; once the last of them has ended,
+    // the free pages go back to the system.
+    if (executando > 0 && FExecutores.empty()) malloc_trim(0);
 }
 
 void TScheduleThread::CarregarTasks() {
@@ -114,12 +138,16 @@ void TScheduleThread::CarregarTasks() {
 
 void TScheduleThread::Recarregar() {
     CarregarTasks();
+    // An invalid schedule row is reported again after each reload, not on every pass.
+    for (TTaskTime* task : FLista) task->EsquecerAvisosAgenda();
     Escrever(TTipoLog::Info,
              "Conectado no servidor e carregado " + std::to_string(FLista.size()) + " PA");
+    Aparar();
     for (size_t i = 0; i < FLista.size(); ++i) {
         TTaskTime& task = *FLista[i];
         if (!task.TaskNova()) continue;
         task.CalcularProximaExecucao();
+        AjustarPeriodicaNova(task);
         std::string texto = "PA " + std::to_string(i + 1) + ": " + task.Dto().DsPontoEntrada();
         if (task.Periodica()) texto += TextoProximaExecucao(task);
         Escrever(TTipoLog::Info, texto);
@@ -128,25 +156,40 @@ void TScheduleThread::Recarregar() {
 
 void TScheduleThread::VerificarExecucoes() {
     for (TTaskTime* task : FLista) {
-        if (!task->GetExecutar()) continue;
+        const bool devida = task->GetExecutar();
+        for (const std::string& aviso : task->AvisosAgenda()) Escrever(TTipoLog::Erro, aviso);
+        if (!devida) continue;
         const std::string& nome = task->Dto().DsPontoEntrada();
         if (task->Thread()) {
             Escrever(TTipoLog::Info,
                      "O seguinte PA não foi inicado pois sua última execução ainda não "
                      "finalizou: " +
                          nome);
-        } else {
-            Escrever(TTipoLog::Info, "Iniciado PA: " + nome);
+            continue;
+        }
+        task->Execucao() = {};
+        if (FRegistro && !Reivindicar(*task)) continue;
+        Escrever(TTipoLog::Info, "Iniciado PA: " + nome);
+        try {
             ExecutarPA(*task);
+        } catch (...) {
+            // The claim was taken: the run it stands for failed at once.
+            if (FRegistro && task->Execucao().PkExecucao != 0)
+                FRegistro->Finalizar(task->Execucao().PkExecucao, TResultadoExecucao::ErroExecucao,
+                                     TextoExcecao(std::current_exception()), Now(), 0);
+            task->Execucao() = {};
+            throw;
         }
     }
 }
 
 void TScheduleThread::ExecutarPA(TTaskTime& task) {
-    if (!fabrica_executor_)
+    if (!FFabricaExecutor)
         throw EServiceGeneric("Nenhum executor de PA disponível para: " +
                               task.Dto().DsPontoEntrada());
-    TGenericThread* executor = fabrica_executor_(task);
+    task.Execucao().Inicio = std::chrono::steady_clock::now();
+    task.Execucao().ParadaSolicitada = false;
+    TGenericThread* executor = FFabricaExecutor(task);
     executor->SetFreeOnTerminate(true);
     executor->SetOnTerminate([this](TGenericThread& sender) { OnTerminateThreadTask(sender); });
     task.SetThread(executor);
@@ -173,8 +216,17 @@ void TScheduleThread::FinalizarPA(TTaskTime* task) {
         }
     }
     // Not holding the tasks: the executor's end is reported by the main thread, which takes
-    // them to clear the task's thread.
-    if (fim) fim->Wait();
+    // them to clear the task's thread. Meanwhile the instance still gives signs of life (or
+    // another would take its runs for interrupted), runs past their maximum time are stopped
+    // and the watchdog hears from the loop.
+    if (fim) {
+        while (!fim->WaitFor(std::chrono::seconds(1))) {
+            std::lock_guard<std::mutex> lock(FTarefas);
+            ManterRegistro();
+            VerificarTempoMaximo();
+            NotificarSystemd("WATCHDOG=1");
+        }
+    }
     std::lock_guard<std::mutex> lock(FTarefas);
     Retirar(FLista, task);
     Retirar(FListaPendentes, task);
@@ -191,6 +243,7 @@ void TScheduleThread::OnTerminateThreadTask(TGenericThread& sender) {
     const std::string nome = task->Dto().DsPontoEntrada();
     // The task is idle again whatever the log does below.
     task->SetThread(nullptr);
+    task->Execucao() = {};
     std::exception_ptr erroProxima;
     try {
         task->CalcularProximaExecucao();

@@ -6,6 +6,13 @@
 // The tasks are shared with the termination handler of the executor threads, which runs on
 // the main thread: a pass and the handler each hold FTarefas, so they never touch the same
 // task at once. The shutdown waits for executor threads without holding it.
+//
+// With a run registry (SetRegistro) every due run is claimed in the database before its
+// executor starts, so that it happens once across every instance of the service on that
+// database; the loop gives the registry a sign of life, records the runs of instances that are
+// gone as interrupted, keeps the history to its retention, and stops runs that pass their
+// maximum time. Each pass and each second of the shutdown's waits pings systemd's watchdog.
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -14,8 +21,10 @@
 #include <vector>
 
 #include "service/arquivo_memoria.h"
+#include "service/configuracao_execucao.h"
 #include "service/log.h"
 #include "service/parametros.h"
+#include "service/registro_execucoes.h"
 #include "service/task_time.h"
 #include "service/thread_generic.h"
 
@@ -35,7 +44,14 @@ public:
 
     const TParametros& Parametros() const { return *FParametros; }
     TLog& Log() { return *FLog; }
-    void SetFabricaExecutor(TFabricaExecutor fabrica) { fabrica_executor_ = std::move(fabrica); }
+    void SetFabricaExecutor(TFabricaExecutor fabrica) { FFabricaExecutor = std::move(fabrica); }
+    // Set before Start(); without a registry runs are not claimed nor recorded.
+    void SetRegistro(std::shared_ptr<TRegistroExecucoes> registro,
+                     std::shared_ptr<const TConfiguracaoExecucao> configuracao);
+
+    // Asks every running program to stop at its next statement (another thread may call it:
+    // the second stop signal, the end of the stop's grace period).
+    void PararExecucoes();
 
     // Milliseconds between passes: 5000, or the value of the environment variable
     // QUORVANE_PASS_MS (meant for tests only) when it holds an integer from 1 to 3600000.
@@ -59,6 +75,21 @@ protected:
     void LogarExcecao(std::exception_ptr erro);
     void Escrever(TTipoLog tipo, const std::string& mensagem);
 
+    // The registry's part of a pass, and of the shutdown's waits: start it when it has not
+    // started, give a sign of life when due, write the ends kept while the database failed.
+    // Errors are logged.
+    void ManterRegistro();
+    // Announces this instance (raises on database errors).
+    void IniciarRegistro();
+    // Claims the run of a due task; false (logged) when it is not this instance's to run.
+    bool Reivindicar(TTaskTime& task);
+    // Asks the runs past their program's maximum time to stop.
+    void VerificarTempoMaximo();
+    void Aparar();
+    void AjustarPeriodicaNova(TTaskTime& task);
+    void RelatarInterrompidas(const std::vector<TExecucaoInterrompida>& interrompidas);
+    void EncerrarRegistro();
+
     std::vector<TTaskTime*> FLista;           // active tasks, freed explicitly
     std::vector<TTaskTime*> FListaPendentes;  // tasks of vanished programs still running
     std::unique_ptr<TParametros> FParametros;
@@ -66,14 +97,22 @@ protected:
     std::shared_ptr<TArquivoMemoria> FMemoria;
     std::mutex FTarefas;
 
+    std::shared_ptr<TRegistroExecucoes> FRegistro;
+    std::shared_ptr<const TConfiguracaoExecucao> FConfiguracao;
+
 private:
-    int intervalo_ms_;
-    TFabricaExecutor fabrica_executor_;
+    int FIntervaloMs;
+    bool FRegistroIniciado = false;
+    std::chrono::steady_clock::time_point FProximoSinal{};
+    TFabricaExecutor FFabricaExecutor;
     // Ends of every executor started; the shutdown waits for all of them.
     std::vector<std::shared_ptr<const TThreadCompletion>> FExecutores;
 };
 
 // " <Mes> <Dia> <DiaSemana> <Hora> <Minuto>, Próx exec: <date and time>" of a periodic task.
 std::string TextoProximaExecucao(const TTaskTime& task);
+// An exception as the loop logs it: the message of the service's own exceptions, the class
+// name and the message of any other.
+std::string TextoExcecao(const std::exception_ptr& erro);
 
 }  // namespace qv

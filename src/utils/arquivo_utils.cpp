@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <glob.h>
 #include <ini.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <thread>
 
 #include "platform/encoding.h"
@@ -72,6 +74,60 @@ void WriteAll(int fd, std::string_view bytes, std::string_view path) {
         }
         bytes.remove_prefix(static_cast<size_t>(n));
     }
+}
+
+// Sole use of an open file, asked of the system with a write lease: granted only while no other
+// open of the file exists (in this process or another, locked or not), and broken when someone
+// opens the file while it is held; the opener then waits until the lease is released or the
+// system's lease-break time has passed. Released when this object goes; the file descriptor
+// must stay open until then.
+class UsoExclusivo {
+public:
+    enum class Resultado { Exclusivo, EmUso, SemArrendamento };
+
+    explicit UsoExclusivo(int fd) : fd_(fd) {
+        // A broken lease signals its holder, SIGIO by default, whose default action ends the
+        // process. The signal is set to SIGURG (ignored by default) before the lease exists,
+        // and the owner to none right after, so no break ever reaches the process.
+        ::fcntl(fd_, F_SETSIG, SIGURG);
+        if (::fcntl(fd_, F_SETLEASE, F_WRLCK) == 0) {
+            ::fcntl(fd_, F_SETOWN, 0);
+            resultado_ = Resultado::Exclusivo;
+        } else if (errno == EAGAIN || errno == EBUSY) {
+            resultado_ = Resultado::EmUso;
+        } else {
+            resultado_ = Resultado::SemArrendamento;
+        }
+    }
+    ~UsoExclusivo() {
+        if (resultado_ == Resultado::Exclusivo) ::fcntl(fd_, F_SETLEASE, F_UNLCK);
+    }
+    UsoExclusivo(const UsoExclusivo&) = delete;
+    UsoExclusivo& operator=(const UsoExclusivo&) = delete;
+
+    Resultado Estado() const { return resultado_; }
+    // False once someone has opened the file while the lease was held.
+    bool Intacto() const {
+        return resultado_ != Resultado::Exclusivo || ::fcntl(fd_, F_GETLEASE) == F_WRLCK;
+    }
+
+private:
+    int fd_;
+    Resultado resultado_;
+};
+
+// Sole use of the file, by lease where the system grants one, else by its advisory lock.
+// Raises through `falha` with the reason when another program has the file.
+template <class Falha>
+std::unique_ptr<UsoExclusivo> TomarUso(int fd, Falha falha) {
+    auto uso = std::make_unique<UsoExclusivo>(fd);
+    switch (uso->Estado()) {
+        case UsoExclusivo::Resultado::Exclusivo: return uso;
+        case UsoExclusivo::Resultado::EmUso: falha(EWOULDBLOCK);
+        case UsoExclusivo::Resultado::SemArrendamento: break;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) falha(errno);
+    return uso;
 }
 
 // Replaces the content of the file at path (created when missing) while holding its lock.
@@ -200,6 +256,12 @@ bool TemSaidaDeAudio() {
 
 }  // namespace
 
+bool ArquivoAceitaArrendamento(std::string_view caminho) {
+    FileDescriptor fd(::open(std::string(caminho).c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return false;
+    return UsoExclusivo(fd.get()).Estado() != UsoExclusivo::Resultado::SemArrendamento;
+}
+
 // ---- path parts -----------------------------------------------------------------------
 
 std::string ExtrairNomeArquivo(std::string_view path) {
@@ -304,6 +366,11 @@ bool TQor_ArquivoUtils::ValidarArquivoAberto(std::string_view CaminhoArquivo) co
     if (!IsRegularFile(path)) return false;
     FileDescriptor fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
     if (fd.get() < 0) return true;
+    switch (UsoExclusivo(fd.get()).Estado()) {
+        case UsoExclusivo::Resultado::Exclusivo: return false;
+        case UsoExclusivo::Resultado::EmUso: return true;
+        case UsoExclusivo::Resultado::SemArrendamento: break;
+    }
     return ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0;
 }
 
@@ -371,15 +438,21 @@ void TQor_ArquivoUtils::CopiarArquivo(std::string_view ArquivoOrigem,
     struct stat st {};
     if (::fstat(in.get(), &st) != 0) ThrowFOpenError(origem, errno);
     if (S_ISDIR(st.st_mode)) ThrowFOpenError(origem, EISDIR);
-    if (::flock(in.get(), LOCK_EX | LOCK_NB) != 0) ThrowFOpenError(origem, errno);
 
-    // A destination held by someone else cannot be replaced; hold it ourselves meanwhile.
+    // Both files are opened before either is held: opening a file this process holds a lease
+    // on would wait for that very lease.
     FileDescriptor atual(::open(destino.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat st_atual {};
     const bool destino_existe = atual.get() >= 0 && ::fstat(atual.get(), &st_atual) == 0;
     if (destino_existe && S_ISDIR(st_atual.st_mode)) ThrowFCreateError(destino, EISDIR);
-    if (destino_existe && ::flock(atual.get(), LOCK_EX | LOCK_NB) != 0)
-        ThrowFCreateError(destino, errno);
+    // Onto itself: the destination is held, by this very copy.
+    if (destino_existe && st_atual.st_dev == st.st_dev && st_atual.st_ino == st.st_ino)
+        ThrowFCreateError(destino, EWOULDBLOCK);
+    const auto uso_origem = TomarUso(in.get(), [&](int erro) { ThrowFOpenError(origem, erro); });
+    // A destination someone else has open cannot be replaced; hold it ourselves meanwhile.
+    std::unique_ptr<UsoExclusivo> uso_destino;
+    if (destino_existe)
+        uso_destino = TomarUso(atual.get(), [&](int erro) { ThrowFCreateError(destino, erro); });
 
     const fs::path dest_path(destino);
     const fs::path pasta = dest_path.has_parent_path() ? dest_path.parent_path() : fs::path(".");
@@ -424,6 +497,12 @@ void TQor_ArquivoUtils::CopiarArquivo(std::string_view ArquivoOrigem,
         }
     }
     if (::close(out.release()) != 0) falhar(errno, false);
+    // Opened by someone while we copied: what we read may be half of what is being written.
+    if (!uso_origem->Intacto()) {
+        ::unlink(temp.c_str());
+        ThrowFOpenError(origem, EWOULDBLOCK);
+    }
+    if (uso_destino && !uso_destino->Intacto()) falhar(EWOULDBLOCK, true);
     if (::rename(temp.c_str(), destino.c_str()) != 0) falhar(errno, true);
 }
 

@@ -3,8 +3,14 @@
 // ERP's Windows machines (Windows-1252, CR LF), ZIP archives, copies, existence and in-use
 // tests. Scripts write Windows paths: "\" and "/" both separate folders, and "\" becomes "/"
 // before a path reaches the file system. Files this service writes are held under an
-// exclusive advisory lock (flock) while written, which is what the in-use test and the copy
-// look for.
+// exclusive advisory lock (flock) while written.
+//
+// Whether another program has a file open (the in-use test, and the exclusive open of the
+// copy's source and destination) is asked of the system with a write lease (F_SETLEASE), which
+// is refused while any other open of the file exists, locked or not: an upload over SMB or
+// FTP, or an editor, that is still writing the file. Where leases are not granted (turned off
+// in /proc/sys/fs/leases-enable, a file of another user without CAP_LEASE, a network file
+// system) the check falls back to the advisory lock, which only writers that lock see.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -23,6 +29,10 @@ std::string ExtrairDiretorioArquivo(std::string_view path);  // folder without i
 std::string ExtrairExtensaoArquivo(std::string_view path);   // ".txt", or ""
 // The path as the file system takes it: every "\" becomes "/".
 std::string CaminhoSistema(std::string_view path);
+
+// Whether the system grants write leases on this file (the in-use check then sees every
+// other open of it); false where the check falls back to advisory locks.
+bool ArquivoAceitaArrendamento(std::string_view caminho);
 
 // Receives what the service would have shown on a desktop (the log, in the service).
 using TAvisoArquivo = std::function<void(const std::string& mensagem)>;
@@ -51,7 +61,8 @@ public:
     void StrListSaveToFile(const std::vector<std::string>& StringList,
                            std::string_view CaminhoArquivo, bool UsaEncoding,
                            std::string_view StrEncoding) const;
-    // True when the file exists and someone holds it (a lock, or no read-write access).
+    // True when the file exists and someone else has it open (or holds its lock, where
+    // leases are not granted), or it cannot be opened for reading and writing.
     bool ValidarArquivoAberto(std::string_view CaminhoArquivo) const;
     // Whether the file existed; deleted afterwards when asked. Errors wrapped with event
     // "ValidarArquivoExiste".
@@ -72,9 +83,12 @@ public:
     // A file that cannot be read fails the call; the archive keeps the entries before it.
     void CompactarArquivos(std::string_view NomeArquivoZip,
                            const std::vector<std::string>& ListaCaminhoArquivos) const;
-    // Copies the content of a file that nobody else holds. The copy is written beside the
-    // destination and renamed into place only when complete, so a failed copy never leaves
-    // a destination that looks whole.
+    // Copies the content of a file that nobody else has open onto a destination nobody else
+    // has open; both stay so for the copy (another program opening either waits until the
+    // copy ends, at most the system's lease-break time, after which the copy fails instead of
+    // delivering what may be half-written). The copy is written beside the destination and
+    // renamed into place only when complete, so a failed copy never leaves a destination that
+    // looks whole.
     void CopiarArquivo(std::string_view ArquivoOrigem, std::string_view ArquivoDestino) const;
 
 private:

@@ -110,8 +110,8 @@ TEST(LeiauteJson, OQueNaoSeLeEUmErroQueDizOndeEPorque) {
         std::string texto, esperado;
     };
     for (const Caso& c : {
-             Caso{"TPF0\x0bTppReport",
-                  "formato de leiaute não reconhecido (começa com \"TPF0.TppReport\")"},
+             Caso{"PK\x03\x04TppReport",
+                  "formato de leiaute não reconhecido (começa com \"PK..TppReport\")"},
              Caso{"", "formato de leiaute não reconhecido"},
              Caso{trocar("\"version\": 1", "\"version\": 2"), "versão 2 não suportada"},
              Caso{trocar("\"name\": \"C2\",", "\"name\": \"C2\", \"colour\": 1,"),

@@ -178,9 +178,11 @@ TEST_F(RelatorioDinamico, LeiauteGravadoIlegivelEUmErroQueNomeiaORelatorio) {
     dto.Report() = "TPF0\x0bTppReport";
     TQor_RelatorioCompiladorBO().AtualizarRelatorio(&dto);
     std::string erro = GerarPdf(Pdf("x.pdf"));
-    EXPECT_NE(erro.find("Não foi possível ler o leiaute do relatório VENDAS: formato de leiaute "
-                        "não reconhecido"),
-              std::string::npos)
+    EXPECT_NE(
+        erro.find(
+            "Não foi possível ler o leiaute do relatório VENDAS: fluxo de componentes "
+            "Delphi inválido no byte 5: o fluxo termina antes do fim do valor (faltam 2 bytes)"),
+        std::string::npos)
         << erro;
 }
 

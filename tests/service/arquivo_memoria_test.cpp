@@ -100,17 +100,51 @@ TEST_F(TArquivoMemoriaTest, KeepsTheByteOrderMarkItRead) {
                                                     30));
 }
 
-TEST_F(TArquivoMemoriaTest, FailedSaveKeepsTheOldFileAndIsNotRemembered) {
-    test::WriteFile(caminho_, "1=05/03/2022 10:00:00\r\n");
+// The ways a save can go, and the notices given when the way changes.
+TEST_F(TArquivoMemoriaTest, SaveFallsBackToRewritingInPlaceAndSurvivesAFileItCannotWrite) {
+    test::WriteFile(caminho_, "1=05/03/2022 10:00:00\r\n2=05/03/2022 10:00:00\r\n");
     TArquivoMemoria mem(caminho_);
-    mem.Carregar();
-    fs::create_directory(caminho_ + ".tmp");  // the temporary file cannot be created
-    EXPECT_THROW(mem.Salvar(1, EncodeDateTime(2022, 3, 5, 11, 0, 0)), EInOutError);
+    std::vector<std::string> avisos;
+    mem.SetAviso([&](bool erro, const std::string& m) {
+        avisos.push_back((erro ? "E " : "I ") + m.substr(0, m.find('"')));
+    });
+    // The temporary file cannot be created: the file is rewritten in place, shorter and whole.
+    fs::create_directory(caminho_ + ".tmp");
+    test::WriteFile(caminho_, "1=05/03/2022 10:00:00\r\n22=05/03/2022 10:00:00\r\n");
+    mem.Salvar(1, EncodeDateTime(2022, 3, 5, 11, 0, 0));
+    mem.Salvar(3, EncodeDateTime(2022, 3, 5, 11, 0, 0));
+    EXPECT_EQ(test::ReadFile(caminho_),
+              "22=05/03/2022 10:00:00\r\n1=05/03/2022 11:00:00\r\n3=05/03/2022 11:00:00\r\n");
     fs::remove(caminho_ + ".tmp");
-    EXPECT_EQ(test::ReadFile(caminho_), "1=05/03/2022 10:00:00\r\n");
+
+    // Neither way works (the path is a folder now): remembered all the same, one error.
+    fs::rename(caminho_, caminho_ + ".antes");
+    fs::create_directory(caminho_);
+    mem.Salvar(1, EncodeDateTime(2022, 3, 5, 12, 0, 0));
+    mem.Salvar(2, EncodeDateTime(2022, 3, 5, 12, 0, 0));
     TDateTime data;
     ASSERT_TRUE(mem.Verificar(1, data));
-    EXPECT_DOUBLE_EQ(data, EncodeDateTime(2022, 3, 5, 10, 0, 0));
+    EXPECT_DOUBLE_EQ(data, EncodeDateTime(2022, 3, 5, 12, 0, 0));
+    fs::remove(caminho_);
+    mem.Salvar(2, EncodeDateTime(2022, 3, 5, 13, 0, 0));
+    EXPECT_EQ(test::ReadFile(caminho_),
+              "22=05/03/2022 10:00:00\r\n3=05/03/2022 11:00:00\r\n1=05/03/2022 12:00:00\r\n"
+              "2=05/03/2022 13:00:00\r\n");
+    EXPECT_EQ(avisos, (std::vector<std::string>{
+                          "I A pasta do arquivo de memória ",
+                          "E Não foi possível gravar o arquivo de memória ",
+                          "I O arquivo de memória ",
+                      }));
+}
+
+// A memory file that is a symbolic link is written where the link points, and stays a link.
+TEST_F(TArquivoMemoriaTest, SymbolicLinkIsWrittenAtItsTarget) {
+    const std::string alvo = dir_.file("estado.mem");
+    fs::create_symlink(alvo, caminho_);
+    TArquivoMemoria mem(caminho_);
+    mem.Salvar(7, EncodeDateTime(2022, 3, 5, 11, 0, 0));
+    EXPECT_TRUE(fs::is_symlink(caminho_));
+    EXPECT_EQ(test::ReadFile(alvo), "7=05/03/2022 11:00:00\r\n");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <ctime>
@@ -114,6 +115,7 @@ protected:
                                             "servico.log"};
         pid_ = test::StartProcess(args, saida_, {"QUORVANE_PASS_MS=50"});
         ASSERT_GT(pid_, 0);
+        pid_instancia_ = pid_;
     }
 
     // Exit status, or -1 while the process is still running after the limit.
@@ -170,12 +172,20 @@ protected:
                "-pathdb " +
                db_.path() + " -userdb SYSDBA -passdb ****** -reloadtime 0 -logfile servico.log";
     }
+    // The instance's name in the run history: host name and process id.
+    std::string Instancia() const {
+        char host[256] = {};
+        gethostname(host, sizeof host - 1);
+        return "TScheduleThread | Info | Instância: " + std::string(host) + ":" +
+               std::to_string(pid_instancia_);
+    }
 
     test::TempDir dir_;
     test::FirebirdDb db_;
     std::string exe_ = dir_.file("quorvaneservice");
     std::string saida_ = dir_.file("stdout.txt");
     pid_t pid_ = 0;
+    pid_t pid_instancia_ = 0;
     std::string sql_ =
         "CREATE TABLE E2E_MOVIMENTO (ID INTEGER NOT NULL, ORIGEM VARCHAR(20), VALOR INTEGER);\n";
 };
@@ -243,10 +253,12 @@ end.)",
     Iniciar();
     ASSERT_TRUE(EsperarLog("Finalizado PA: 010 - Movimento diário"));
     std::this_thread::sleep_for(300ms);  // a few more passes: no second run in this minute
-    const std::vector<Registro> r = Parar();
+    std::vector<Registro> r = Parar();
 
-    ASSERT_EQ(r.size(), 10u) << test::ReadFile(Log());
+    ASSERT_EQ(r.size(), 11u) << test::ReadFile(Log());
     EXPECT_EQ(Resumo(r[0]), Inicio());
+    EXPECT_EQ(Resumo(r[1]), Instancia());
+    r.erase(r.begin() + 1);
     EXPECT_EQ(Resumo(r[1]), "TScheduleThread | Info | Conectado no servidor e carregado 1 PA");
     EXPECT_EQ(Resumo(r[2]),
               "TScheduleThread | Info | PA 1: 010 - Movimento diário Config exec: "
@@ -426,6 +438,7 @@ end.)",
 
     const std::vector<std::string> esperado{
         Inicio(),
+        Instancia(),
         "TScheduleThread | Info | Conectado no servidor e carregado 2 PA",
         "TScheduleThread | Info | PA 1: 060 - Desfaz",
         "TScheduleThread | Info | PA 2: 070 - Grava",

@@ -139,13 +139,27 @@ TEST_F(TLogTest, RotationAboveFiftyMegabytes) {
     }
 }
 
-TEST_F(TLogTest, AppendFailureRaisesAfterStdout) {
+// A file that stops taking records: standard output still gets every record, one notice says
+// so, and when the file takes records again a second notice goes to both.
+TEST_F(TLogTest, AppendFailureKeepsStandardOutputWithOneNotice) {
     fs::create_directory(dir_.file("logs"));
     TLog log("logs/servico.log", saida_);
     fs::remove_all(dir_.file("logs"));
-    EXPECT_THROW(log.Escrever(Remetente("TScheduleThread"), TTipoLog::Info, "perdido?"),
-                 EInOutError);
-    EXPECT_EQ(Saida(), Prefixo("TScheduleThread") + "Info | perdido?\n");
+    log.Escrever(Remetente("TScheduleThread"), TTipoLog::Info, "perdido?");
+    log.Escrever(Remetente("TScheduleThread"), TTipoLog::Info, "de novo");
+    fs::create_directory(dir_.file("logs"));
+    log.Escrever(Remetente("TScheduleThread"), TTipoLog::Info, "de volta");
+    const std::string arquivo = dir_.file("logs/servico.log");
+    EXPECT_EQ(Saida(), Prefixo("TScheduleThread") + "Info | perdido?\n" + Prefixo("TLog") +
+                           "Erro | Não foi possível gravar no arquivo de log \"" + arquivo +
+                           "\": Erro de E/S 2: No such file or directory. Os registros seguem "
+                           "apenas na saída padrão até que o arquivo volte a aceitar gravação.\n" +
+                           Prefixo("TScheduleThread") + "Info | de novo\n" +
+                           Prefixo("TScheduleThread") + "Info | de volta\n" + Prefixo("TLog") +
+                           "Info | O arquivo de log voltou a ser gravado.\n");
+    EXPECT_EQ(test::ReadFile(arquivo), Prefixo("TScheduleThread") + "Info | de volta\r\n" +
+                                           Prefixo("TLog") +
+                                           "Info | O arquivo de log voltou a ser gravado.\r\n");
 }
 
 TEST_F(TLogTest, ConcurrentRecordsNeverInterleave) {

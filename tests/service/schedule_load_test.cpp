@@ -6,6 +6,7 @@
 #include "platform/process_args.h"
 #include "service/thread_generic.h"
 #include "support/firebird_db.h"
+#include "support/temp_dir.h"
 
 namespace qv {
 namespace {
@@ -161,6 +162,52 @@ TEST_F(TScheduleLoadTest, ProgramLosingItsRowsOrUnreachableDatabase) {
                          "SYSDBA", "-passdb", "masterkey", "-reloadtime", "1"});
     EXPECT_THROW(Recarregar(), Exception);
     EXPECT_EQ(Chaves(lista_), std::vector<int>{1});
+}
+
+// The reconciliation itself, fed by a source that fails part-way: a program deactivated while
+// the connection drops. The vanished program's task has been set aside when the read of the
+// next program's rows fails; the next good reload must free it exactly once (and a running
+// one must be parked once).
+struct FonteQueFalha : TFonteTarefas {
+    std::vector<TProgramaLido> programas;
+    int falhas = 0;  // reads of schedule rows that fail before they work again
+    std::vector<TProgramaLido> BuscarProgramas() override { return programas; }
+    std::vector<TAgendaLida> BuscarAgendas(int) override {
+        if (falhas > 0) {
+            --falhas;
+            throw EDatabaseError("Error reading data from the connection.");
+        }
+        return {{7, 0, "*", "*", "*", "*", "*"}};
+    }
+};
+
+TEST(ReconciliarTarefas, ReloadFailingPartWayThenAGoodOneFreesEachTaskOnce) {
+    for (bool rodando : {false, true}) {
+        test::TempDir dir;
+        auto memoria = std::make_shared<TArquivoMemoria>(dir.file("quorvaneservice.mem"));
+        FonteQueFalha fonte;
+        fonte.programas = {{1, "010 - Some", "x", "010"}, {2, "020 - Fica", "y", "020"}};
+        std::vector<TTaskTime*> lista, pendentes;
+        ReconciliarTarefas(fonte, memoria, lista, pendentes);
+        ASSERT_EQ(lista.size(), 2u);
+        ThreadParada executando;
+        if (rodando) lista[0]->SetThread(&executando);
+
+        fonte.programas = {{2, "020 - Fica", "y", "020"}};
+        fonte.falhas = 1;
+        EXPECT_THROW(ReconciliarTarefas(fonte, memoria, lista, pendentes), EDatabaseError);
+        ReconciliarTarefas(fonte, memoria, lista, pendentes);
+        ASSERT_EQ(lista.size(), 1u) << rodando;
+        EXPECT_EQ(lista[0]->Dto().PkPontoEntrada(), 2);
+        ASSERT_EQ(pendentes.size(), rodando ? 1u : 0u);
+        if (rodando) {
+            EXPECT_EQ(pendentes[0]->Dto().PkPontoEntrada(), 1);
+            pendentes[0]->SetThread(nullptr);
+            ReconciliarTarefas(fonte, memoria, lista, pendentes);
+            EXPECT_TRUE(pendentes.empty());
+        }
+        for (TTaskTime* t : lista) delete t;
+    }
 }
 
 }  // namespace

@@ -103,18 +103,31 @@ TEST_F(TTaskTimeTest, TwoMatchingRowsGiveOneRunAndTwoEntries) {
     EXPECT_EQ(task->DtoAgendaProxima(), nullptr);
 }
 
-TEST_F(TTaskTimeTest, InvalidCalendarFieldRaisesOnlyWhenReached) {
-    auto invalido_cedo = Tarefa({{30, 0, "x", "*", "*", "*", "*"}});
+TEST_F(TTaskTimeTest, InvalidCalendarFieldMakesOnlyItsRowNotDue) {
+    auto task = Tarefa({{30, 0, "x", "*", "*", "*", "*"}, {32, 0, "*", "*", "*", "*", "*"}});
+    task->Dto().SetDsPontoEntrada("010 - Envio");
     agora_ = Em(4, 10, 0);
     try {
-        invalido_cedo->GetExecutar();
-        FAIL();
+        task->VerificarExecAgendado(*task->DtoAgenda()[0], DecodificarDataHora(agora_));
+        FAIL() << "no error for MES x";
     } catch (const EConvertError& e) {
-        EXPECT_STREQ(e.what(), "'x' não é um valor inteiro válido");
+        EXPECT_STREQ(e.what(), "MES = \"x\", que não é \"*\" nem um número inteiro");
     }
+    // The valid row still runs; the invalid one is reported once until the next reload.
+    EXPECT_EQ(Perguntar(*task, {Em(4, 10, 0), Em(4, 10, 5), Em(4, 11, 0)}), "101");
+    EXPECT_EQ(task->AvisosAgenda(),
+              std::vector<std::string>{
+                  "Agendamento inválido do PA 010 - Envio: a linha de agenda 30 tem MES = \"x\", "
+                  "que não é \"*\" nem um número inteiro; esta linha não será executada até ser "
+                  "corrigida."});
+    EXPECT_TRUE(task->AvisosAgenda().empty());
+    task->EsquecerAvisosAgenda();
+    EXPECT_EQ(Perguntar(*task, {Em(4, 11, 1)}), "0");
+    EXPECT_EQ(task->AvisosAgenda().size(), 1u);
     // The month does not match, so the invalid day is never converted.
     auto invalido_tarde = Tarefa({{31, 0, "1", "x", "*", "*", "*"}});
     EXPECT_EQ(Perguntar(*invalido_tarde, {Em(4, 10, 0)}), "0");
+    EXPECT_TRUE(invalido_tarde->AvisosAgenda().empty());
 }
 
 TEST_F(TTaskTimeTest, RestartWithinTheHourDoesNotRepeat) {

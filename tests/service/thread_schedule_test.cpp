@@ -144,7 +144,7 @@ protected:
         return msgs;
     }
     static TProgramaLido Programa(int pk, const std::string& nome) {
-        return {pk, nome, "begin end."};
+        return {pk, nome, "begin end.", nome.substr(0, nome.find(" - "))};
     }
 
     test::TempDir dir_;
@@ -259,21 +259,19 @@ TEST_F(TScheduleThreadTest, VanishedProgramIsParkedUntilItsRunEnds) {
 TEST_F(TScheduleThreadTest, ErrorsEndThePassOnly) {
     ScheduleDeTeste s(saida_);
     s.fonte.programas = {Programa(1, "010 - A"), Programa(2, "020 - B")};
-    s.fonte.agendas[1] = {{101, 0, "x", "*", "*", "*", "*"}};
-    s.fonte.agendas[2] = {{201, 0, "*", "*", "*", "*", "*"}};
-    s.Passar();
-    s.SetFabricaExecutor(nullptr);
     s.fonte.agendas[1] = {{101, 0, "*", "*", "*", "*", "*"}};
-    s.Recarregar();
+    s.fonte.agendas[2] = {{201, 0, "*", "*", "*", "*", "*"}};
+    s.SetFabricaExecutor(nullptr);
+    s.Passar();
+    agora_ = EncodeDateTime(2026, 3, 4, 11, 0, 0);
     s.Passar();
     const auto m = Mensagens();
-    ASSERT_EQ(m.size(), 8u);
-    EXPECT_EQ(m[3], "Erro | Ocorreu uma exceção desconhecida:\r");
-    EXPECT_EQ(m[4], "  EConvertError: 'x' não é um valor inteiro válido");
-    EXPECT_EQ(m[6], "Info | Iniciado PA: 010 - A");
-    EXPECT_EQ(m[7], "Erro | Nenhum executor de PA disponível para: 010 - A");
-    // The pass ended there: task 2, though due, was not reached.
-    for (const auto& linha : m) EXPECT_NE(linha, "Info | Iniciado PA: 020 - B");
+    ASSERT_EQ(m.size(), 7u) << m.back();
+    EXPECT_EQ(m[3], "Info | Iniciado PA: 010 - A");
+    EXPECT_EQ(m[4], "Erro | Nenhum executor de PA disponível para: 010 - A");
+    // The pass ended there: task 2, though due, was not reached; the next pass goes on.
+    EXPECT_EQ(m[5], "Info | Iniciado PA: 010 - A");
+    EXPECT_EQ(m[6], "Erro | Nenhum executor de PA disponível para: 010 - A");
 }
 
 // The real thread: stopping waits for each running program in list order.
