@@ -32,6 +32,8 @@ public:
                      bool isDefault = false);
     void AddConst(const std::string& name, const Type* type, Value value);
     const Type* AddEnum(const std::string& name, const std::vector<std::string>& names);
+    // Another name for a type (TBookmark for Pointer).
+    void AddType(const std::string& name, const Type* type);
     const Type* NewType(Type t);
 
     const ClassDecl* FindClass(const std::string& lowerName) const;
