@@ -1,5 +1,7 @@
 #include "dataset/aggregate.h"
 
+#include <strings.h>
+
 #include <algorithm>
 
 #include "dataset/client_dataset.h"
@@ -143,7 +145,9 @@ void TAggregates::Remove(TAggregate* aggregate) {
 
 TAggregate* TAggregates::Find(const std::string& name) const {
     for (const auto& a : items_)
-        if (a->AggregateName == name) return a.get();
+        if (a->AggregateName.size() == name.size() &&
+            strncasecmp(a->AggregateName.data(), name.data(), name.size()) == 0)
+            return a.get();
     return nullptr;
 }
 

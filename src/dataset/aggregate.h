@@ -45,7 +45,7 @@ public:
     void Clear() { items_.clear(); }
     int Count() const { return static_cast<int>(items_.size()); }
     TAggregate& operator[](int i) const { return *items_.at(i); }
-    TAggregate* Find(const std::string& name) const;
+    TAggregate* Find(const std::string& name) const;  // by name, without regard to case
 
 private:
     TClientDataSet* dataset_;

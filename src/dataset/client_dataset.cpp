@@ -335,6 +335,8 @@ void TClientDataSet::Edit() {
 
 RecordStore& TClientDataSet::WriteBuffer(const TDataSetField& field) {
     CheckActive();
+    if (field.ReadOnly())
+        throw EDatabaseError("O campo '" + field.FieldName() + "' não pode ser modificado");
     if (state_ != dsEdit && state_ != dsInsert)
         throw EDatabaseError("O dataset não está em modo de edição ou inserção (campo '" +
                              field.FieldName() + "')");
@@ -358,6 +360,8 @@ void TClientDataSet::Post() {
         if (fields_[i].Required() && buffer_->IsNull(i, 0))
             throw EDatabaseError("O campo '" + fields_[i].FieldName() + "' deve ter um valor");
     Sync();
+    for (const TIndexDef& d : index_defs_)
+        if (d.Options & (ixUnique | ixPrimary)) CheckUnique(d, state_ == dsEdit ? cur_row_ : -1);
     RecordStore& s = *store_;
     if (state_ == dsEdit && cur_row_ >= 0) {
         uint32_t row = static_cast<uint32_t>(cur_row_);
@@ -453,7 +457,10 @@ void TClientDataSet::ApplyFilter() {
     if (!active_ || !filtered_) return;
     std::string text = Trim(filter_text_);
     if (text.empty()) return;
-    filter_ = CompileFilter(filter_text_, *store_);
+    FilterMatching o;
+    o.case_insensitive = (filter_options_ & foCaseInsensitive) != 0;
+    o.partial_compare = (filter_options_ & foNoPartialCompare) == 0;
+    filter_ = CompileFilter(filter_text_, *store_, o);
 }
 
 void TClientDataSet::SetFilter(const std::string& text) {
@@ -492,7 +499,97 @@ void TClientDataSet::SetFiltered(bool v) {
     First();
 }
 
+void TClientDataSet::SetFilterOptions(TFilterOptions v) {
+    if (v == filter_options_) return;
+    TFilterOptions old = filter_options_;
+    filter_options_ = v;
+    if (!active_ || !filtered_) return;
+    CheckBrowseMode();
+    try {
+        ApplyFilter();
+    } catch (...) {
+        filter_options_ = old;
+        ApplyFilter();
+        throw;
+    }
+    seen_version_ = 0;
+    First();
+}
+
 // ---------------------------------------------------------------- indexes
+
+TIndexDefs& TIndexDefs::operator=(const TIndexDefs& other) {
+    if (this == &other) return *this;
+    defs_.clear();
+    for (const auto& d : other.defs_) defs_.push_back(std::make_unique<TIndexDef>(*d));
+    return *this;
+}
+
+TIndexDef& TIndexDefs::Add(const std::string& name, const std::string& fields,
+                           TIndexOptions options) {
+    return dataset_->AddIndex(name, fields, options);
+}
+
+void TIndexDefs::Clear() {
+    if (!dataset_->IndexName().empty()) dataset_->SetIndexName("");
+    defs_.clear();
+}
+
+TIndexDef& TIndexDefs::Items(int i) const {
+    if (i < 0 || i >= Count())
+        throw EDatabaseError("Índice de definição fora do intervalo: " + std::to_string(i));
+    return *defs_[static_cast<size_t>(i)];
+}
+
+int TIndexDefs::IndexOf(std::string_view name) const {
+    for (size_t i = 0; i < defs_.size(); ++i)
+        if (SameText(defs_[i]->Name, name)) return static_cast<int>(i);
+    return -1;
+}
+
+TIndexDef& TIndexDefs::Find(std::string_view name) const {
+    int i = IndexOf(name);
+    if (i < 0) throw EDatabaseError("Índice '" + std::string(name) + "' não encontrado");
+    return *defs_[static_cast<size_t>(i)];
+}
+
+std::vector<SortKey> TClientDataSet::KeysOf(const TIndexDef& def) const {
+    std::vector<std::string> desc = SplitNames(def.DescFields), ci = SplitNames(def.CaseInsFields);
+    auto listed = [](const std::vector<std::string>& names, const std::string& n) {
+        return std::any_of(names.begin(), names.end(),
+                           [&](const std::string& x) { return SameText(x, n); });
+    };
+    std::vector<SortKey> keys;
+    for (const std::string& n : SplitNames(def.Fields))
+        keys.push_back({FieldByName(n).Index(),
+                        (def.Options & ixDescending) != 0 || listed(desc, n),
+                        (def.Options & ixCaseInsensitive) != 0 || listed(ci, n)});
+    return keys;
+}
+
+// A unique index admits no two records with equal keys; the buffer holds the record being
+// posted, `except_row` the stored record it replaces (-1 for a new one).
+void TClientDataSet::CheckUnique(const TIndexDef& def, int64_t except_row) const {
+    std::vector<SortKey> keys = KeysOf(def);
+    const RecordStore& s = *store_;
+    for (uint32_t row : s.order) {
+        if (static_cast<int64_t>(row) == except_row) continue;
+        bool same = true;
+        for (const SortKey& k : keys) {
+            bool an = buffer_->IsNull(k.col, 0), bn = s.IsNull(k.col, row);
+            if (an || bn) {
+                same = an && bn;
+            } else {
+                Variant a = StoredValue(*buffer_, k.col, 0), b = StoredValue(s, k.col, row);
+                same = a.kind() == Variant::Kind::String && k.case_insensitive
+                           ? CompareTextFolded(a.RawText(), b.RawText()) == 0
+                           : CompareVariants(a, b) == 0;
+            }
+            if (!same) break;
+        }
+        if (same) throw EDatabaseError("Violação de chave no índice '" + def.Name + "'");
+    }
+}
 
 std::vector<int> TClientDataSet::ResolveFields(const std::string& names) const {
     std::vector<int> cols;
@@ -504,17 +601,7 @@ void TClientDataSet::ApplyIndex() {
     keys_.clear();
     if (!active_) return;
     if (!index_name_.empty()) {
-        auto it = std::find_if(index_defs_.begin(), index_defs_.end(),
-                               [&](const TIndexDef& d) { return SameText(d.Name, index_name_); });
-        if (it == index_defs_.end())
-            throw EDatabaseError("Índice '" + index_name_ + "' não encontrado");
-        std::vector<std::string> desc = SplitNames(it->DescFields);
-        for (const std::string& n : SplitNames(it->Fields)) {
-            bool d = (it->Options & ixDescending) != 0 ||
-                     std::any_of(desc.begin(), desc.end(),
-                                 [&](const std::string& x) { return SameText(x, n); });
-            keys_.push_back({FieldByName(n).Index(), d, (it->Options & ixCaseInsensitive) != 0});
-        }
+        keys_ = KeysOf(index_defs_.Find(index_name_));
     } else {
         for (int col : ResolveFields(index_field_names_)) keys_.push_back({col, false, false});
     }
@@ -550,26 +637,39 @@ void TClientDataSet::SetIndexName(const std::string& name) {
     ReapplyIndex(old_names, old_name);
 }
 
-void TClientDataSet::AddIndex(const std::string& name, const std::string& fields,
-                              TIndexOptions options, const std::string& desc_fields) {
+TIndexDef& TClientDataSet::AddIndex(const std::string& name, const std::string& fields,
+                                    TIndexOptions options, const std::string& desc_fields,
+                                    const std::string& case_ins_fields) {
     if (Trim(name).empty()) throw EDatabaseError("Nome de índice vazio");
-    for (const TIndexDef& d : index_defs_)
-        if (SameText(d.Name, name))
-            throw EDatabaseError("Já existe um índice com o nome '" + name + "'");
+    if (index_defs_.IndexOf(name) >= 0)
+        throw EDatabaseError("Já existe um índice com o nome '" + name + "'");
     if (SplitNames(fields).empty()) throw EDatabaseError("Índice '" + name + "' sem campos");
+    TIndexDef def{name, fields, options, desc_fields, case_ins_fields};
     if (active_) {
         ResolveFields(fields);
         ResolveFields(desc_fields);
+        ResolveFields(case_ins_fields);
+        if (options & (ixUnique | ixPrimary)) {
+            std::vector<uint32_t> rows = store_->order;
+            std::vector<SortKey> keys = KeysOf(def);
+            SortRows(*store_, keys, rows);
+            for (size_t i = 1; i < rows.size(); ++i) {
+                bool same = true;
+                for (const SortKey& k : keys)
+                    if (CompareOnKey(*store_, k, rows[i - 1], rows[i]) != 0) same = false;
+                if (same) throw EDatabaseError("Violação de chave no índice '" + name + "'");
+            }
+        }
     }
-    index_defs_.push_back(TIndexDef{name, fields, options, desc_fields});
+    index_defs_.defs_.push_back(std::make_unique<TIndexDef>(std::move(def)));
+    return *index_defs_.defs_.back();
 }
 
 void TClientDataSet::DeleteIndex(const std::string& name) {
-    auto it = std::find_if(index_defs_.begin(), index_defs_.end(),
-                           [&](const TIndexDef& d) { return SameText(d.Name, name); });
-    if (it == index_defs_.end()) throw EDatabaseError("Índice '" + name + "' não encontrado");
+    int at = index_defs_.IndexOf(name);
+    if (at < 0) throw EDatabaseError("Índice '" + name + "' não encontrado");
     bool in_use = SameText(index_name_, name);
-    index_defs_.erase(it);
+    index_defs_.defs_.erase(index_defs_.defs_.begin() + at);
     if (in_use) SetIndexName("");
 }
 
@@ -580,23 +680,28 @@ void TClientDataSet::CloneCursor(TClientDataSet* source, bool reset, bool keep_s
         throw EDatabaseError("Não é possível clonar um dataset fechado");
     if (source == this) return;
     std::shared_ptr<RecordStore> shared = source->store_;
-    std::vector<TIndexDef> defs = source->index_defs_;
     std::string filter = source->filter_text_, names = source->index_field_names_,
                 name = source->index_name_;
     bool filtered = source->filtered_;
     if (active_) Close();
+    // the source's definitions (a clone that is its own source's source keeps them too)
+    TIndexDefs defs(this);
+    defs = source->index_defs_;
     field_defs_.Clear();
     for (const FieldSpec& s : shared->specs()) field_defs_.Add(s.name, s.type, s.size, s.required);
     store_ = std::move(shared);
-    index_defs_ = std::move(defs);
+    index_defs_ = source->index_defs_;
+    filter_options_ = reset ? 0 : source->filter_options_;
     if (reset) {
         filter_text_.clear();
         filtered_ = false;
+        filter_options_ = 0;
         index_field_names_.clear();
         index_name_.clear();
     } else if (!keep_settings) {
         filter_text_ = filter;
         filtered_ = filtered;
+        filter_options_ = source->filter_options_;
         index_field_names_ = names;
         index_name_ = name;
     }
@@ -661,16 +766,28 @@ bool TClientDataSet::Locate(const std::string& key_fields, const Variant& key_va
     return Locate(key_fields, std::vector<Variant>{key_value}, options);
 }
 
+bool TClientDataSet::LookupFields(const std::string& key_fields,
+                                  const std::vector<Variant>& key_values,
+                                  const std::string& result_fields, std::vector<Variant>& values) {
+    CheckActive();
+    Sync();
+    values.clear();
+    std::vector<int> cols = ResolveFields(key_fields);
+    std::vector<int> result_cols = ResolveFields(result_fields);
+    if (result_cols.empty()) FieldByName(result_fields);  // names no field: raises
+    size_t at;
+    if (!FindRecord(cols, key_values, 0, at)) return false;
+    for (int c : result_cols) values.push_back(StoredValue(*store_, c, Rows()[at]));
+    return true;
+}
+
 Variant TClientDataSet::Lookup(const std::string& key_fields,
                                const std::vector<Variant>& key_values,
                                const std::string& result_field) {
-    CheckActive();
-    Sync();
-    std::vector<int> cols = ResolveFields(key_fields);
-    int result_col = FieldByName(result_field).Index();
-    size_t at;
-    if (!FindRecord(cols, key_values, 0, at)) return {};
-    return StoredValue(*store_, result_col, Rows()[at]);
+    FieldByName(result_field);  // one field, by its whole name
+    std::vector<Variant> values;
+    if (!LookupFields(key_fields, key_values, result_field, values)) return {};
+    return values[0];
 }
 
 Variant TClientDataSet::Lookup(const std::string& key_fields, const Variant& key_value,
@@ -699,6 +816,15 @@ bool TClientDataSet::BookmarkValid(TBookmark bookmark) {
     if (!active_) return false;
     Sync();
     return FindInView(bookmark) >= 0;
+}
+
+int TClientDataSet::CompareBookmarks(TBookmark a, TBookmark b) {
+    if (a == b) return 0;
+    if (a < 0 || b < 0) return a < 0 ? -1 : 1;
+    CheckActive();
+    Sync();
+    int64_t pa = FindInView(a), pb = FindInView(b);
+    return pa < pb ? -1 : pa > pb ? 1 : 0;
 }
 
 void TClientDataSet::GotoBookmark(TBookmark bookmark) {

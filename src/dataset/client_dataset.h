@@ -18,6 +18,7 @@
 namespace qv {
 
 class FilterPredicate;
+class TClientDataSet;
 class TDataSetProvider;
 
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
@@ -25,19 +26,67 @@ enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 enum TLocateOption : unsigned { loCaseInsensitive = 1, loPartialKey = 2 };
 using TLocateOptions = unsigned;
 
+// Set types as bit masks: bit n is the option of ordinal n, as the platform orders them.
 enum TIndexOption : unsigned {
     ixPrimary = 1,
     ixUnique = 2,
     ixDescending = 4,
     ixCaseInsensitive = 8,
+    ixExpression = 16,
+    ixNonMaintained = 32,
 };
 using TIndexOptions = unsigned;
+
+enum TFilterOption : unsigned { foCaseInsensitive = 1, foNoPartialCompare = 2 };
+using TFilterOptions = unsigned;
 
 struct TIndexDef {
     std::string Name;
     std::string Fields;  // separated by ";"
     TIndexOptions Options = 0;
-    std::string DescFields;  // fields sorted descending when ixDescending is not set
+    std::string DescFields;     // fields sorted descending when ixDescending is not set
+    std::string CaseInsFields;  // text fields compared without regard to case
+};
+
+// The dataset's index definitions. Entries keep their address while they exist, so a script
+// may hold one.
+class TIndexDefs {
+public:
+    explicit TIndexDefs(TClientDataSet* dataset) : dataset_(dataset) {}
+    TIndexDefs(const TIndexDefs&) = delete;
+    TIndexDefs& operator=(const TIndexDefs& other);  // copies the definitions only
+
+    // The dataset's AddIndex.
+    TIndexDef& Add(const std::string& name, const std::string& fields, TIndexOptions options = 0);
+    // Every definition goes, the index in use too.
+    void Clear();
+    int Count() const { return static_cast<int>(defs_.size()); }
+    TIndexDef& Items(int i) const;                 // EDatabaseError out of range
+    int IndexOf(std::string_view name) const;      // case-insensitive; -1 when absent
+    TIndexDef& Find(std::string_view name) const;  // EDatabaseError when absent
+
+    class Iterator {
+    public:
+        using Base = std::vector<std::unique_ptr<TIndexDef>>::const_iterator;
+        explicit Iterator(Base it) : it_(it) {}
+        TIndexDef& operator*() const { return **it_; }
+        Iterator& operator++() {
+            ++it_;
+            return *this;
+        }
+        bool operator!=(const Iterator& o) const { return it_ != o.it_; }
+
+    private:
+        Base it_;
+    };
+    bool empty() const { return defs_.empty(); }
+    Iterator begin() const { return Iterator(defs_.begin()); }
+    Iterator end() const { return Iterator(defs_.end()); }
+
+private:
+    friend class TClientDataSet;
+    TClientDataSet* dataset_;
+    std::vector<std::unique_ptr<TIndexDef>> defs_;
 };
 
 using TBookmark = int64_t;  // -1: no record
@@ -109,16 +158,22 @@ public:
     void SetFilter(const std::string& text);
     bool Filtered() const { return filtered_; }
     void SetFiltered(bool v);
+    TFilterOptions FilterOptions() const { return filter_options_; }
+    void SetFilterOptions(TFilterOptions v);
 
     // ---- indexes ----
     const std::string& IndexFieldNames() const { return index_field_names_; }
     void SetIndexFieldNames(const std::string& names);
     const std::string& IndexName() const { return index_name_; }
     void SetIndexName(const std::string& name);
-    void AddIndex(const std::string& name, const std::string& fields, TIndexOptions options = 0,
-                  const std::string& desc_fields = "");
+    // Raises EDatabaseError for a name in use, no fields, an unknown field, or (ixUnique,
+    // ixPrimary) records that already repeat the key.
+    TIndexDef& AddIndex(const std::string& name, const std::string& fields,
+                        TIndexOptions options = 0, const std::string& desc_fields = "",
+                        const std::string& case_ins_fields = "");
     void DeleteIndex(const std::string& name);
-    const std::vector<TIndexDef>& IndexDefs() const { return index_defs_; }
+    TIndexDefs& IndexDefs() { return index_defs_; }
+    const TIndexDefs& IndexDefs() const { return index_defs_; }
 
     // ---- aggregates ----
     TAggregates& Aggregates() { return aggregates_; }
@@ -137,9 +192,21 @@ public:
                    const std::string& result_field);
     Variant Lookup(const std::string& key_fields, const std::vector<Variant>& key_values,
                    const std::string& result_field);
+    // The values of result_fields ("A;B") in the first record of the view whose keys match,
+    // without moving the cursor; false (and no values) when none does.
+    bool LookupFields(const std::string& key_fields, const std::vector<Variant>& key_values,
+                      const std::string& result_fields, std::vector<Variant>& values);
     TBookmark GetBookmark();
     void GotoBookmark(TBookmark bookmark);  // EDatabaseError when the record is not in view
     bool BookmarkValid(TBookmark bookmark);
+    // -1, 0 or 1 by the records' places in this cursor's view (no record first).
+    int CompareBookmarks(TBookmark a, TBookmark b);
+
+    // ---- files ----
+    // The structure, index definitions and every record (whatever the filter) in the format
+    // described in dataset_file.h; loading replaces structure, definitions and records.
+    void SaveToFile(const std::string& path);
+    void LoadFromFile(const std::string& path);
 
     // ---- provider ----
     void SetProvider(TDataSetProvider* provider) { provider_ = provider; }
@@ -164,6 +231,8 @@ public:
 private:
     void CheckActive() const;
     void CheckBrowseMode();  // posts a modified edit, cancels an untouched one
+    void CheckUnique(const TIndexDef& def, int64_t except_row) const;
+    std::vector<SortKey> KeysOf(const TIndexDef& def) const;
     void Sync();
     void RebuildView();
     bool ViewIsNatural() const { return !filter_ && keys_.empty(); }
@@ -204,7 +273,8 @@ private:
 
     std::string index_field_names_;
     std::string index_name_;
-    std::vector<TIndexDef> index_defs_;
+    TIndexDefs index_defs_{this};
+    TFilterOptions filter_options_ = 0;
     std::vector<SortKey> keys_;
 
     TAggregates aggregates_;

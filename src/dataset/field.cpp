@@ -41,13 +41,32 @@ std::pair<int64_t, int64_t> IntRange(TFieldType t) {
 
 TFieldDef& TFieldDefs::Add(const std::string& name, TFieldType type, int size, bool required) {
     if (IndexOf(name) >= 0) throw EDatabaseError("Nome de campo duplicado: '" + name + "'");
-    defs_.push_back(TFieldDef{name, type, size, required, 0});
-    return defs_.back();
+    defs_.push_back(std::make_unique<TFieldDef>(TFieldDef{name, type, size, required, 0}));
+    return *defs_.back();
+}
+
+TFieldDef& TFieldDefs::Items(int i) const {
+    if (i < 0 || i >= Count())
+        throw EDatabaseError("Índice de definição de campo fora do intervalo: " +
+                             std::to_string(i));
+    return *defs_[static_cast<size_t>(i)];
+}
+
+void TFieldDefs::Delete(int i) {
+    Items(i);
+    defs_.erase(defs_.begin() + i);
+}
+
+TFieldDef& TFieldDefs::Find(std::string_view name) const {
+    int i = IndexOf(name);
+    if (i < 0)
+        throw EDatabaseError("Definição do campo '" + std::string(name) + "' não encontrada");
+    return *defs_[static_cast<size_t>(i)];
 }
 
 int TFieldDefs::IndexOf(std::string_view name) const {
     for (size_t i = 0; i < defs_.size(); ++i)
-        if (SameText(defs_[i].Name, name)) return static_cast<int>(i);
+        if (SameText(defs_[i]->Name, name)) return static_cast<int>(i);
     return -1;
 }
 
@@ -66,8 +85,10 @@ TDataSetField::TDataSetField(TClientDataSet* dataset, int index, const FieldSpec
       size_(spec.size),
       required_(spec.required) {}
 
-const char* TDataSetField::ClassName() const {
-    switch (type_) {
+const char* TDataSetField::ClassName() const { return FieldClassName(type_); }
+
+const char* FieldClassName(TFieldType type) {
+    switch (type) {
         case ftString:
         case ftFixedChar: return "TStringField";
         case ftWideString:

@@ -26,18 +26,21 @@ struct TFieldDef {
     int Precision = 0;
 };
 
+// The definitions a dataset is created from. Entries keep their address while they exist, so
+// a script may hold one.
 class TFieldDefs {
 public:
     TFieldDef& Add(const std::string& name, TFieldType type, int size = 0, bool required = false);
     void Clear() { defs_.clear(); }
+    void Delete(int i);  // EDatabaseError out of range
     int Count() const { return static_cast<int>(defs_.size()); }
-    TFieldDef& Items(int i) { return defs_.at(i); }
-    const TFieldDef& Items(int i) const { return defs_.at(i); }
-    TFieldDef& operator[](int i) { return Items(i); }
-    int IndexOf(std::string_view name) const;  // case-insensitive; -1 when absent
+    TFieldDef& Items(int i) const;  // EDatabaseError out of range
+    TFieldDef& operator[](int i) const { return Items(i); }
+    int IndexOf(std::string_view name) const;      // case-insensitive; -1 when absent
+    TFieldDef& Find(std::string_view name) const;  // EDatabaseError when absent
 
 private:
-    std::vector<TFieldDef> defs_;
+    std::vector<std::unique_ptr<TFieldDef>> defs_;
 };
 
 class TDataSetField {
@@ -51,6 +54,9 @@ public:
     int FieldNo() const { return index_ + 1; }
     bool Required() const { return required_; }
     void SetRequired(bool v) { required_ = v; }
+    // A read-only field refuses every write ("O campo 'X' não pode ser modificado").
+    bool ReadOnly() const { return read_only_; }
+    void SetReadOnly(bool v) { read_only_ = v; }
     const std::string& DisplayFormat() const { return display_format_; }
     void SetDisplayFormat(const std::string& v) { display_format_ = v; }
     const std::string& DisplayLabel() const {
@@ -106,9 +112,13 @@ private:
     StorageKind kind_;
     int size_;
     bool required_;
+    bool read_only_ = false;
     std::string display_format_;
     std::string display_label_;
 };
+
+// The platform's field class for a field type: "TStringField", "TFMTBCDField"...
+const char* FieldClassName(TFieldType type);
 
 // The stored value of one field of one row, typed as the field reads it.
 Variant StoredValue(const RecordStore& store, int col, uint32_t row);

@@ -88,6 +88,35 @@ inline int Cmp3(T a, T b) {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
+char32_t Fold(char32_t c, bool ci);
+
+// Three-way comparison of text under the filter options; a prefix compares only as many
+// characters of `text` as it has.
+int CompareText(std::string_view text, std::string_view other, bool ci, bool prefix) {
+    size_t i = 0, j = 0;
+    while (i < text.size() && j < other.size()) {
+        char32_t x = Fold(NextCodePoint(text, i), ci), y = Fold(NextCodePoint(other, j), ci);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (j < other.size()) return -1;
+    if (i < text.size() && !prefix) return 1;
+    return 0;
+}
+
+// A text constant of a comparison under the options: the text itself, and whether it is a
+// prefix ('Ana*' with partial comparison on, for = and <>).
+struct TextConst {
+    std::string text;
+    bool prefix = false;
+    TextConst(std::string t, Op op, const FilterMatching& o) : text(std::move(t)) {
+        if (o.partial_compare && (op == Op::Eq || op == Op::Ne) && !text.empty() &&
+            text.back() == '*') {
+            text.pop_back();
+            prefix = true;
+        }
+    }
+};
+
 class AndPred : public FilterPredicate {
 public:
     AndPred(std::unique_ptr<FilterPredicate> a, std::unique_ptr<FilterPredicate> b)
@@ -135,8 +164,9 @@ private:
 // field <op> constant, with the constant converted once to the field's storage.
 class FieldConstPred : public FilterPredicate {
 public:
-    FieldConstPred(int col, Op op, StorageKind kind, Variant c, int scale)
-        : col_(col), op_(op), kind_(kind) {
+    FieldConstPred(int col, Op op, StorageKind kind, Variant c, int scale,
+                   const FilterMatching& options = {})
+        : col_(col), op_(op), kind_(kind), ci_(options.case_insensitive) {
         switch (kind) {
             case StorageKind::Int32:
             case StorageKind::Int64:
@@ -164,7 +194,12 @@ public:
                 d_ = d;
                 break;
             }
-            case StorageKind::Text: text_ = c.AsString(); break;
+            case StorageKind::Text: {
+                TextConst t(c.AsString(), op, options);
+                text_ = std::move(t.text);
+                prefix_ = t.prefix;
+                break;
+            }
         }
     }
     int Eval(const RecordStore& s, uint32_t row) const override {
@@ -183,8 +218,11 @@ public:
                     return Decide(op_, c < 0 ? -1 : (c > 0));
                 }
             case StorageKind::Text: {
-                int c = s.GetText(col_, row).compare(text_);
-                return Decide(op_, c < 0 ? -1 : (c > 0));
+                if (!ci_ && !prefix_) {
+                    int c = s.GetText(col_, row).compare(text_);
+                    return Decide(op_, c < 0 ? -1 : (c > 0));
+                }
+                return Decide(op_, CompareText(s.GetText(col_, row), text_, ci_, prefix_));
             }
         }
         return 0;
@@ -194,6 +232,7 @@ private:
     int col_;
     Op op_;
     StorageKind kind_;
+    bool ci_ = false, prefix_ = false;
     bool int_const_ = false, exact_ = false;
     int64_t i_ = 0;
     double f_ = 0;
@@ -203,17 +242,28 @@ private:
 
 class ComparePred : public FilterPredicate {
 public:
-    ComparePred(std::unique_ptr<ValueExpr> a, Op op, std::unique_ptr<ValueExpr> b)
-        : a_(std::move(a)), b_(std::move(b)), op_(op) {}
+    ComparePred(std::unique_ptr<ValueExpr> a, Op op, std::unique_ptr<ValueExpr> b,
+                const FilterMatching& options = {})
+        : a_(std::move(a)), b_(std::move(b)), op_(op), options_(options) {
+        // only a constant on the right can be a partial text
+        if (!dynamic_cast<const ConstValue*>(b_.get())) options_.partial_compare = false;
+    }
     int Eval(const RecordStore& s, uint32_t row) const override {
         Variant x = a_->Eval(s, row), y = b_->Eval(s, row);
         if (x.IsNull() || y.IsNull()) return -1;
+        if (x.kind() == Variant::Kind::String && y.kind() == Variant::Kind::String) {
+            TextConst t(y.RawText(), op_, options_);
+            if (options_.case_insensitive || t.prefix)
+                return Decide(
+                    op_, CompareText(x.RawText(), t.text, options_.case_insensitive, t.prefix));
+        }
         return Decide(op_, CompareVariants(x, y));
     }
 
 private:
     std::unique_ptr<ValueExpr> a_, b_;
     Op op_;
+    FilterMatching options_;
 };
 
 class IsNullPred : public FilterPredicate {
@@ -231,13 +281,19 @@ private:
 
 class InPred : public FilterPredicate {
 public:
-    InPred(std::unique_ptr<ValueExpr> a, std::vector<Variant> list, bool negate)
-        : a_(std::move(a)), list_(std::move(list)), negate_(negate) {}
+    InPred(std::unique_ptr<ValueExpr> a, std::vector<Variant> list, bool negate, bool ci)
+        : a_(std::move(a)), list_(std::move(list)), negate_(negate), ci_(ci) {}
     int Eval(const RecordStore& s, uint32_t row) const override {
         Variant x = a_->Eval(s, row);
         if (x.IsNull()) return -1;
-        for (const Variant& v : list_)
-            if (!v.IsNull() && CompareVariants(x, v) == 0) return !negate_;
+        for (const Variant& v : list_) {
+            if (v.IsNull()) continue;
+            bool text =
+                ci_ && x.kind() == Variant::Kind::String && v.kind() == Variant::Kind::String;
+            if (text ? CompareText(x.RawText(), v.RawText(), true, false) == 0
+                     : CompareVariants(x, v) == 0)
+                return !negate_;
+        }
         return negate_;
     }
 
@@ -245,27 +301,29 @@ private:
     std::unique_ptr<ValueExpr> a_;
     std::vector<Variant> list_;
     bool negate_;
+    bool ci_;
 };
 
 class LikePred : public FilterPredicate {
 public:
-    LikePred(std::unique_ptr<ValueExpr> a, std::string pattern, bool negate)
-        : a_(std::move(a)), pattern_(std::move(pattern)), negate_(negate) {}
+    LikePred(std::unique_ptr<ValueExpr> a, std::string pattern, bool negate, bool ci)
+        : a_(std::move(a)), pattern_(std::move(pattern)), negate_(negate), ci_(ci) {}
     int Eval(const RecordStore& s, uint32_t row) const override {
         int col = a_->Column();
         if (col >= 0 && s.Kind(col) == StorageKind::Text) {
             if (s.IsNull(col, row)) return -1;
-            return LikeMatch(s.GetText(col, row), pattern_) != negate_;
+            return LikeMatch(s.GetText(col, row), pattern_, ci_) != negate_;
         }
         Variant x = a_->Eval(s, row);
         if (x.IsNull()) return -1;
-        return LikeMatch(x.AsString(), pattern_) != negate_;
+        return LikeMatch(x.AsString(), pattern_, ci_) != negate_;
     }
 
 private:
     std::unique_ptr<ValueExpr> a_;
     std::string pattern_;
     bool negate_;
+    bool ci_;
 };
 
 // ---------------------------------------------------------------- parser
@@ -281,7 +339,8 @@ struct Token {
 
 class Parser {
 public:
-    Parser(std::string_view text, const RecordStore& store) : src_(text), store_(store) {
+    Parser(std::string_view text, const RecordStore& store, FilterMatching options)
+        : src_(text), store_(store), options_(options) {
         Advance();
     }
 
@@ -463,14 +522,16 @@ private:
                 Expect(Tok::RParen, "')' ou ','");
                 break;
             }
-            return std::make_unique<InPred>(std::move(left), std::move(list), negate);
+            return std::make_unique<InPred>(std::move(left), std::move(list), negate,
+                                            options_.case_insensitive);
         }
         if (IsKeyword("LIKE")) {
             Advance();
             if (tok_.kind != Tok::String) Fail(tok_.pos, "esperado um texto entre aspas após LIKE");
             std::string pattern = tok_.text;
             Advance();
-            return std::make_unique<LikePred>(std::move(left), std::move(pattern), negate);
+            return std::make_unique<LikePred>(std::move(left), std::move(pattern), negate,
+                                              options_.case_insensitive);
         }
         if (tok_.kind != Tok::Op) {
             // A boolean field stands for itself.
@@ -497,19 +558,24 @@ private:
             int col = left->Column();
             Variant v = ConvertFor(col, rc->value(), right_pos);
             if (v.IsNull())
-                return std::make_unique<ComparePred>(std::move(left), op, std::move(right));
-            return std::make_unique<FieldConstPred>(col, op, store_.Kind(col), v,
-                                                    store_.Scale(col));
+                return std::make_unique<ComparePred>(std::move(left), op, std::move(right),
+                                                     options_);
+            return std::make_unique<FieldConstPred>(col, op, store_.Kind(col), v, store_.Scale(col),
+                                                    options_);
         }
         if (lc && dynamic_cast<FieldValue*>(right.get())) {
             static const Op kMirror[] = {Op::Eq, Op::Ne, Op::Gt, Op::Lt, Op::Ge, Op::Le};
             int col = right->Column();
             Variant v = ConvertFor(col, lc->value(), start);
-            if (!v.IsNull())
+            if (!v.IsNull()) {
+                // a partial constant stands on the right of its comparison only
+                FilterMatching o = options_;
+                o.partial_compare = false;
                 return std::make_unique<FieldConstPred>(col, kMirror[static_cast<int>(op)],
-                                                        store_.Kind(col), v, store_.Scale(col));
+                                                        store_.Kind(col), v, store_.Scale(col), o);
+            }
         }
-        return std::make_unique<ComparePred>(std::move(left), op, std::move(right));
+        return std::make_unique<ComparePred>(std::move(left), op, std::move(right), options_);
     }
 
     // A constant compared with a field takes the field's type: '31/12/2024' against a date
@@ -607,6 +673,7 @@ private:
 
     std::string_view src_;
     const RecordStore& store_;
+    FilterMatching options_;
     Token tok_;
     size_t next_ = 0;
 };
@@ -620,8 +687,9 @@ char32_t Fold(char32_t c, bool ci) {
 
 }  // namespace
 
-std::unique_ptr<FilterPredicate> CompileFilter(std::string_view text, const RecordStore& store) {
-    return Parser(text, store).Parse();
+std::unique_ptr<FilterPredicate> CompileFilter(std::string_view text, const RecordStore& store,
+                                               FilterMatching options) {
+    return Parser(text, store, options).Parse();
 }
 
 bool LikeMatch(std::string_view text, std::string_view pattern, bool ci) {

@@ -4,6 +4,10 @@
 // NULL, [NOT] IN (...), [NOT] LIKE with % and _, TRUE/FALSE, UPPER/LOWER/TRIM of a value.
 // Field names are case-insensitive, bare or in [brackets]. A comparison that meets a null
 // is unknown, and an unknown record does not pass.
+//
+// The dataset's filter options: with case_insensitive text compares without regard to case;
+// with partial_compare a text constant ending in '*' compared by = or <> stands for the texts
+// that begin with what precedes the '*' (NOME = 'Ana*').
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -20,9 +24,15 @@ public:
     bool Matches(const RecordStore& store, uint32_t row) const { return Eval(store, row) == 1; }
 };
 
+struct FilterMatching {
+    bool case_insensitive = false;
+    bool partial_compare = true;
+};
+
 // Raises EDatabaseError naming the (1-based, in characters) position of a malformed part or
 // of a field the store lacks.
-std::unique_ptr<FilterPredicate> CompileFilter(std::string_view text, const RecordStore& store);
+std::unique_ptr<FilterPredicate> CompileFilter(std::string_view text, const RecordStore& store,
+                                               FilterMatching options = {});
 
 // SQL LIKE on UTF-8 text: % any run, _ one character.
 bool LikeMatch(std::string_view text, std::string_view pattern, bool case_insensitive = false);

@@ -668,6 +668,8 @@ void TSQLQuery::Open() {
     }
     m.active = true;
     eof_ = false;
+    bof_ = true;
+    row_kept_ = false;
     if (m.singleton) {
         try {
             FetchRow();
@@ -683,6 +685,7 @@ void TSQLQuery::Open() {
         Close();
         throw;
     }
+    bof_ = true;  // on the first row, or none
 }
 
 void TSQLQuery::FetchRow() {
@@ -723,11 +726,92 @@ void TSQLQuery::Next() {
     assert(m.OutputInPlace());
     ISC_STATUS r = isc_dsql_fetch(st, &m.stmt, 3, m.out.get());
     if (r == 100) {
+        // the row buffer keeps the last row, which stays current
         eof_ = true;
         return;
     }
     fb::Check(st);
     FetchRow();
+    bof_ = false;
+}
+
+namespace {
+void CheckOpen(const TSQLQuery& q) {
+    if (!q.Active())
+        throw EDatabaseError("Não é possível executar esta operação em um dataset fechado");
+}
+}  // namespace
+
+void TSQLQuery::First() {
+    CheckOpen(*this);
+    if (bof_) return;
+    Close();
+    Open();
+}
+
+void TSQLQuery::Last() {
+    CheckOpen(*this);
+    // a result without rows stays at its start and its end
+    const bool empty = eof_ && bof_;
+    Impl& m = *impl_;
+    if (!eof_) {
+        // The last row stays readable at the end: each row is kept before the next fetch,
+        // and the one kept when the fetch finds no more is put back.
+        std::vector<char> buf;
+        std::vector<short> ind;
+        std::vector<std::string> blobs(m.cols.size());
+        for (;;) {
+            buf = m.out_buf;
+            ind = m.out_ind;
+            for (size_t i = 0; i < m.cols.size(); ++i) blobs[i] = m.cols[i].blob;
+            Next();
+            if (eof_) break;
+        }
+        // copied into place: the descriptors point into these buffers
+        std::copy(buf.begin(), buf.end(), m.out_buf.begin());
+        std::copy(ind.begin(), ind.end(), m.out_ind.begin());
+        for (size_t i = 0; i < m.cols.size(); ++i) m.cols[i].blob = std::move(blobs[i]);
+        row_kept_ = true;
+    }
+    eof_ = true;
+    bof_ = empty;
+}
+
+void TSQLQuery::Prior() {
+    CheckOpen(*this);
+    throw EDatabaseError("Operação não permitida em um dataset unidirecional");
+}
+
+int TSQLQuery::RecordCount() {
+    CheckOpen(*this);
+    if (impl_->singleton) return 1;
+    // The statement as a derived table: the database counts without sending rows or blobs.
+    // The closing parenthesis goes on a line of its own so that a trailing line comment
+    // cannot swallow it.
+    std::string sql = sql_.Text();
+    while (!sql.empty() &&
+           (std::isspace(static_cast<unsigned char>(sql.back())) || sql.back() == ';'))
+        sql.pop_back();
+    TSQLQuery counter(connection_);
+    counter.SQL().SetText("SELECT COUNT(*) FROM (\n" + sql + "\n)");
+    auto copyParams = [this](TSQLQuery& to) {
+        for (const auto& p : params_.items_)
+            if (TParam* q = to.params_.FindParam(p->Name())) q->Set(p->type_, p->value_);
+    };
+    copyParams(counter);
+    try {
+        counter.Open();
+    } catch (const EDatabaseError&) {
+        // A statement the database does not take as a derived table (a CTE on an old
+        // server): its rows are counted one by one instead.
+        TSQLQuery rows(connection_);
+        rows.SQL().SetText(sql_.Text());
+        copyParams(rows);
+        int n = 0;
+        for (rows.Open(); !rows.Eof(); rows.Next()) ++n;
+        return n;
+    }
+    return counter.Fields(0).AsInteger();
 }
 
 bool TSQLQuery::Active() const { return impl_->active; }
@@ -742,6 +826,8 @@ void TSQLQuery::Close() {
     m.active = false;
     m.singleton = false;
     eof_ = true;
+    bof_ = true;
+    row_kept_ = false;
     m.explicit_tx = nullptr;
     EndImplicit(true);
 }
@@ -783,6 +869,11 @@ TField& TSQLQuery::Fields(int i) {
     return fields_[static_cast<size_t>(i)];
 }
 
+int TQueryFields::Count() const { return query_->FieldCount(); }
+TField& TQueryFields::Fields(int i) const { return query_->Fields(i); }
+TField* TQueryFields::FindField(std::string_view name) const { return query_->FindField(name); }
+TField& TQueryFields::FieldByName(std::string_view name) const { return query_->FieldByName(name); }
+
 TField* TSQLQuery::FindField(std::string_view name) {
     for (auto& f : fields_)
         if (SameText(f.FieldName(), name)) return &f;
@@ -808,7 +899,7 @@ bool TField::Required() const { return Col().required; }
 
 bool TField::IsNull() const {
     const auto& c = Col();
-    return !query_->Active() || query_->Eof() || *c.ind < 0;
+    return !query_->Active() || (query_->Eof() && !query_->row_kept_) || *c.ind < 0;
 }
 
 void TField::CannotAccess(const char* as) const {

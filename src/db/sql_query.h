@@ -80,6 +80,11 @@ public:
     void SetNull(TFieldType type = ftUnknown);
     // Null, keeping the type: the parameter stays bound when it was.
     void Clear() { value_ = std::monostate{}; }
+    // Null of exactly this type; ftUnknown makes the parameter unbound again.
+    void SetDataType(TFieldType type) {
+        type_ = type;
+        value_ = std::monostate{};
+    }
 
     // The value as text, as the platform's variant conversion writes it: integers in decimal,
     // floats and decimals with a comma, dates dd/mm/yyyy, "True"/"False", "" for null.
@@ -151,6 +156,20 @@ private:
     int index_;
 };
 
+// The fields of a query's result as one list (what scripts reach as Query.Fields).
+class TQueryFields {
+public:
+    int Count() const;
+    TField& Fields(int i) const;  // EDatabaseError out of range
+    TField* FindField(std::string_view name) const;
+    TField& FieldByName(std::string_view name) const;
+
+private:
+    friend class TSQLQuery;
+    explicit TQueryFields(TSQLQuery* query) : query_(query) {}
+    TSQLQuery* query_;
+};
+
 class TSQLQuery {
 public:
     explicit TSQLQuery(TSQLConnection* connection = nullptr);
@@ -175,13 +194,25 @@ public:
     void Close();
     bool Active() const;
     bool Eof() const { return eof_; }
+    // True on the first row (or when there is none) until Next moves on.
+    bool Bof() const { return bof_; }
     void Next();
+    // The cursor runs forward only. First runs the statement again when the cursor has left
+    // the first row; Last fetches up to the last row; Prior raises EDatabaseError.
+    void First();
+    void Last();
+    void Prior();
+    // Rows of the open statement, counted by a separate statement (the open cursor keeps its
+    // place). EDatabaseError when closed.
+    int RecordCount();
+    bool IsEmpty() const { return !Active() || (eof_ && bof_); }
     // Runs a statement that returns no rows; the rows it changed.
     long long ExecSQL();
     long long RowsAffected() const { return rows_affected_; }
 
     int FieldCount() const;
     TField& Fields(int i);
+    TQueryFields& FieldList() { return field_list_; }
     TField* FindField(std::string_view name);
     // Raises EDatabaseError "Campo 'X' não encontrado".
     TField& FieldByName(std::string_view name);
@@ -215,7 +246,10 @@ private:
     std::vector<int> positions_;  // parameter index for each '?'
     std::unique_ptr<Impl> impl_;
     std::vector<TField> fields_;
+    TQueryFields field_list_{this};
     bool eof_ = true;
+    bool bof_ = true;
+    bool row_kept_ = false;  // at the end after Last, which keeps the last row readable
     long long rows_affected_ = 0;
 };
 

@@ -46,4 +46,11 @@ void SetExecutableDirForTesting(const std::string& dir) {
     OverrideDir() = dir;
 }
 
+std::string SystemPath(std::string_view path) {
+    std::string out(path);
+    for (char& c : out)
+        if (c == '\\') c = '/';
+    return out;
+}
+
 }  // namespace qv

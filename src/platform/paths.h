@@ -2,6 +2,7 @@
 // Where the running program lives. The service keeps its log, memory file and Launcher.ini
 // beside the executable.
 #include <string>
+#include <string_view>
 
 namespace qv {
 
@@ -11,6 +12,9 @@ std::string ExecutablePath();
 std::string ExecutableDir();
 // File name of the running executable, without its folder.
 std::string ExecutableName();
+
+// A path as the file system takes it: scripts write Windows paths, so every "\\" becomes "/".
+std::string SystemPath(std::string_view path);
 
 // For tests: pretend the executable lives in this folder (empty restores the real one).
 void SetExecutableDirForTesting(const std::string& dir);

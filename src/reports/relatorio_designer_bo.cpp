@@ -5,6 +5,7 @@
 #include "reports/layout_default.h"
 #include "reports/layout_json.h"
 #include "reports/printer.h"
+#include "reports/relatorio_dinamico_bo.h"
 #include "reports/render.h"
 #include "utils/mensagem.h"
 
@@ -122,6 +123,20 @@ report::Layout TQor_RelatorioDesignerBO::Leiaute() const {
     return l;
 }
 
+report::Document TQor_RelatorioDesignerBO::Montar(const report::Layout& layout,
+                                                  report::FontCache& fonts) const {
+    TQor_RelatorioDesignerDTO& dto = *QorRelatorioDesignerDTO;
+    report::RunOptions options;
+    options.now = Now();
+    options.title = dto.TituloRelatorio();
+    try {
+        return report::LayOut(layout, Pipelines(), fonts, options);
+    } catch (const report::ELayoutError& e) {
+        throw TQor_ExceptionCompilador("Erro no leiaute do relatório " + NomeParaMensagem(dto) +
+                                       ": " + e.what());
+    }
+}
+
 void TQor_RelatorioDesignerBO::Imprimir(TQor_RelatorioDesignerDTO* dto) {
     Guard("Imprimir", [&] {
         QorRelatorioDesignerDTO = dto;
@@ -130,16 +145,7 @@ void TQor_RelatorioDesignerBO::Imprimir(TQor_RelatorioDesignerDTO* dto) {
         FTemplateStream = &dto->Relatorio();
 
         report::FontCache fonts;
-        report::RunOptions options;
-        options.now = Now();
-        options.title = dto->TituloRelatorio();
-        report::Document doc;
-        try {
-            doc = report::LayOut(layout, Pipelines(), fonts, options);
-        } catch (const report::ELayoutError& e) {
-            throw TQor_ExceptionCompilador("Erro no leiaute do relatório " +
-                                           NomeParaMensagem(*dto) + ": " + e.what());
-        }
+        report::Document doc = Montar(layout, fonts);
         report::PdfMetadata meta;
         meta.title = dto->TituloRelatorio();
         const report::PrinterSetup& ps = layout.printer;
@@ -174,6 +180,81 @@ void TQor_RelatorioDesignerBO::Imprimir(TQor_RelatorioDesignerDTO* dto) {
                 break;
         }
     });
+}
+
+void TQor_RelatorioDesignerBO::DesignerCriar() {
+    Guard("DesignerCriar", [&] {
+        // The default layout is the one a report without a stored layout prints, so the
+        // designer starts from what the user has seen on paper.
+        FLeiauteDesigner = Leiaute();
+    });
+}
+
+void TQor_RelatorioDesignerBO::Desenhar(TQor_RelatorioDesignerDTO* dto) {
+    Guard("Desenhar", [&] {
+        QorRelatorioDesignerDTO = dto;
+        Preparar();
+        if (!dto->Relatorio().empty())
+            FLeiauteDesigner = Leiaute();
+        else
+            DesignerCriar();
+        FTemplateStream = &dto->Relatorio();
+        if (!FJanelaDesigner)
+            throw TQor_ExceptionCompilador(
+                "Não há janela de designer neste programa: o designer de relatórios abre pelo "
+                "comando quorvanereport design.");
+        FJanelaDesigner(*this);
+    });
+}
+
+void TQor_RelatorioDesignerBO::GravarStream(std::string& stream) {
+    Guard("GravarStream", [&] {
+        stream.clear();
+        stream = report::WriteLayout(FLeiauteDesigner);
+    });
+}
+
+void TQor_RelatorioDesignerBO::SalvarNoBanco() {
+    auto* dinamico = dynamic_cast<TQor_RelatorioDinamicoBO*>(
+        QorRelatorioDesignerDTO ? QorRelatorioDesignerDTO->InstanciaRelatorioBO() : nullptr);
+    if (dinamico == nullptr)
+        throw TQor_ExceptionCompilador("O relatório aberto no designer não tem onde ser gravado.");
+    dinamico->SalvarRelatorio();
+}
+
+bool TQor_RelatorioDesignerBO::DesignerClose(
+    const std::function<TRespostaFechar(const std::string&)>& perguntar) {
+    bool fecha = true;
+    Guard("DesignerClose", [&] {
+        if (FTemplateStream != nullptr) GravarStream(*FTemplateStream);
+        switch (perguntar(kPerguntaSalvar)) {
+            case TRespostaFechar::Sim: SalvarNoBanco(); break;
+            case TRespostaFechar::Nao: break;
+            case TRespostaFechar::Cancelar: fecha = false; break;
+        }
+    });
+    return fecha;
+}
+
+void TQor_RelatorioDesignerBO::Salvar() {
+    Guard("Salvar", [&] {
+        if (FTemplateStream != nullptr) GravarStream(*FTemplateStream);
+        SalvarNoBanco();
+    });
+}
+
+std::string TQor_RelatorioDesignerBO::Previa(const report::Layout& layout) {
+    std::string pdf;
+    Guard("Previa", [&] {
+        report::FontCache fonts;
+        report::Document doc = Montar(layout, fonts);
+        report::PdfMetadata meta;
+        meta.title = QorRelatorioDesignerDTO->TituloRelatorio();
+        meta.author = kAutorPdf;
+        meta.subject = kAssuntoPdf;
+        pdf = report::RenderPdf(doc, fonts, meta);
+    });
+    return pdf;
 }
 
 }  // namespace qv

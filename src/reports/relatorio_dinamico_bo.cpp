@@ -118,6 +118,47 @@ void TQor_RelatorioDinamicoBO::Imprimir(TQor_ParametrosEntradaDTO* entrada) {
     });
 }
 
+void TQor_RelatorioDinamicoBO::Desenhar(TQor_ParametrosEntradaDTO* entrada) {
+    Guard("Desenhar", [&] {
+        TQor_RelatorioCompiladorDTO relatorio;
+        TClientDataSet scripts;
+        TQor_RelatorioManipulador manipulador;
+        TQor_FactoryDAO::GetInstancia()->SetConnection(entrada->ConexaoBanco());
+        FConexaoBanco = entrada->ConexaoBanco();
+
+        LimparRelatorioDesignerDTO();
+        BuscarRelatorio(entrada, &relatorio, &scripts);
+        TQor_RelatorioDesignerDTO& dto = *FQorRelatorioDesignerDTO;
+        if (!relatorio.Report().empty()) dto.Relatorio() = relatorio.Report();
+        dto.SetCdRelatorio(relatorio.CdRelatorio());
+        dto.SetTituloRelatorio(relatorio.DsRelatorio());
+        PreencherTextosPadrao(relatorio);
+        dto.SetInstanciaRelatorioBO(this);
+        dto.SetSaida(TSaida::Padrao);
+
+        std::vector<TQor_ParametroDTO*> parametros;
+        for (auto& p : entrada->ListaParametros()) parametros.push_back(p.get());
+        CompilarRelatorio(&manipulador, &scripts, dto.CDSRelatorio(), parametros);
+        CompilarSubRelatorios(&manipulador, &scripts, dto.CDSRelatorio(),
+                              dto.CDSSubRelatorioLista(), parametros);
+        FQorRelatorioDesignerBO->Desenhar(&dto);
+    });
+}
+
+void TQor_RelatorioDinamicoBO::SalvarRelatorio() {
+    struct FimFabrica {
+        ~FimFabrica() { TQor_FactoryDAO::DestruirInstancia(); }
+    } fim;
+    Guard("SalvarRelatorio", [&] {
+        TQor_RelatorioCompiladorDTO relatorio;
+        TQor_RelatorioCompiladorBO bo;
+        TQor_FactoryDAO::GetInstancia()->SetConnection(FConexaoBanco);
+        relatorio.SetPkRelatorio(FPkRelatorio);
+        relatorio.Report() = FQorRelatorioDesignerDTO->Relatorio();
+        bo.AtualizarRelatorio(&relatorio);
+    });
+}
+
 void RegistrarSaidaRelatorios() {
     TQor_ParametrosCompilador::DefinirSaidaRelatorio(
         [](TQor_ParametrosEntradaDTO& entrada) { TQor_RelatorioDinamicoBO().Imprimir(&entrada); });

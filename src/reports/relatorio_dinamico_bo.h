@@ -28,6 +28,12 @@ public:
     // path that cannot be written fails before any script runs.
     void Imprimir(TQor_ParametrosEntradaDTO* ParametrosEntradaDTO);
 
+    // Loads the report, runs its scripts as for printing and opens the designer on the working
+    // record; returns once the designer has closed.
+    void Desenhar(TQor_ParametrosEntradaDTO* ParametrosEntradaDTO);
+    // Stores the working record's layout in the report's row (on the designer's connection).
+    void SalvarRelatorio();
+
     TQor_RelatorioDesignerBO* QorRelatorioDesignerBO() const {
         return FQorRelatorioDesignerBO.get();
     }

@@ -24,7 +24,7 @@ void TQor_Rotinas_Arquivo::ArquivoCompactar(const std::string& NomeArquivoZip,
     Guard("ArquivoCompactar", [&] {
         if (ListaCaminhoArquivos == nullptr)
             throw Exception("A lista de arquivos a compactar não foi informada");
-        Utils().CompactarArquivos(NomeArquivoZip, ListaCaminhoArquivos->items);
+        Utils().CompactarArquivos(NomeArquivoZip, ListaCaminhoArquivos->Strings());
     });
 }
 

@@ -74,7 +74,7 @@ script::TStringList* TQor_Rotinas_Texto::QuebrarTexto(const std::string& Texto,
                                                       const std::string& Letra) const {
     return Guard("QuebrarTexto", [&] {
         auto lista = std::make_unique<script::TStringList>();
-        lista->items = TQor_CaracterUtils().QuebrarTexto(Texto, Letra);
+        lista->SetStrings(TQor_CaracterUtils().QuebrarTexto(Texto, Letra));
         return lista.release();
     });
 }

@@ -38,6 +38,8 @@ void RegisterClassLibrary(Unit& u) {
     });
     u.AddClass("TPersistent", "TObject");
     u.AddClass("TComponent", "TPersistent");
+    // A dataset's place in its records, as GetBookmark gives it.
+    u.AddType("TBookmark", types::Find("pointer"));
 
     ClassDecl& exc = u.AddClass("Exception", "TObject");
     exc.factory = [] { return std::make_unique<ExceptionData>(); };
@@ -83,26 +85,40 @@ void RegisterClassLibrary(Unit& u) {
     u.AddEnum("TDuplicates", {"dupIgnore", "dupAccept", "dupError"});
     u.AddMethod(strs, "function Add(const S: string): Integer",
                 [](CallContext& c, Value* a, int) { return Value::Int(SL(c).Add(S(a, 0))); });
+    u.AddMethod(strs, "function AddObject(const S: string; AObject: TObject): Integer",
+                [](CallContext& c, Value* a, int) {
+                    return Value::Int(SL(c).AddObject(S(a, 0), D(a[1])));
+                });
+    u.AddMethod(strs, "function AddPair(const Name, Value: string): TStrings",
+                [](CallContext& c, Value* a, int) {
+                    auto& l = SL(c);
+                    l.Add(S(a, 0) + l.nameValueSeparator + S(a, 1));
+                    return Value::Obj(c.self);
+                });
     u.AddMethod(strs, "procedure Append(const S: string)", [](CallContext& c, Value* a, int) {
         SL(c).Add(S(a, 0));
         return Value();
     });
     u.AddMethod(strs, "procedure AddStrings(Strings: TStrings)", [](CallContext& c, Value* a, int) {
-        auto& src = NativeOf<TStringList>(D(a[0]).o());
-        auto copy = src.items;
-        for (auto& s : copy) SL(c).Add(s);
+        SL(c).AddStrings(NativeOf<TStringList>(D(a[0]).o()));
         return Value();
     });
-    u.AddMethod(strs, "procedure Assign(Source: TStrings)", [](CallContext& c, Value* a, int) {
-        auto& src = NativeOf<TStringList>(D(a[0]).o());
-        auto copy = src.items;
-        SL(c).items.clear();
-        for (auto& s : copy) SL(c).Add(s);
+    u.AddMethod(strs, "procedure Assign(Source: TPersistent)", [](CallContext& c, Value* a, int) {
+        SL(c).Assign(NativeOf<TStringList>(D(a[0]).o()));
         return Value();
     });
+    u.AddMethod(strs, "function Equals(Strings: TStrings): Boolean",
+                [](CallContext& c, Value* a, int) {
+                    return Value::Bool(SL(c).Equals(NativeOf<TStringList>(D(a[0]).o())));
+                });
     u.AddMethod(strs, "procedure Insert(Index: Integer; const S: string)",
                 [](CallContext& c, Value* a, int) {
                     SL(c).Insert(I(a, 0), S(a, 1));
+                    return Value();
+                });
+    u.AddMethod(strs, "procedure InsertObject(Index: Integer; const S: string; AObject: TObject)",
+                [](CallContext& c, Value* a, int) {
+                    SL(c).InsertObject(I(a, 0), S(a, 1), D(a[2]));
                     return Value();
                 });
     u.AddMethod(strs, "procedure Delete(Index: Integer)", [](CallContext& c, Value* a, int) {
@@ -110,33 +126,27 @@ void RegisterClassLibrary(Unit& u) {
         return Value();
     });
     u.AddMethod(strs, "procedure Clear", [](CallContext& c, Value*, int) {
-        SL(c).items.clear();
+        SL(c).Clear();
         return Value();
     });
-    u.AddMethod(
-        strs, "procedure Exchange(Index1, Index2: Integer)", [](CallContext& c, Value* a, int) {
-            auto& l = SL(c);
-            l.Get(I(a, 0));
-            l.Get(I(a, 1));
-            std::swap(l.items[static_cast<size_t>(I(a, 0))], l.items[static_cast<size_t>(I(a, 1))]);
-            return Value();
-        });
+    u.AddMethod(strs, "procedure Exchange(Index1, Index2: Integer)",
+                [](CallContext& c, Value* a, int) {
+                    SL(c).Exchange(I(a, 0), I(a, 1));
+                    return Value();
+                });
+    u.AddMethod(strs, "procedure Move(CurIndex, NewIndex: Integer)",
+                [](CallContext& c, Value* a, int) {
+                    SL(c).Move(I(a, 0), I(a, 1));
+                    return Value();
+                });
     u.AddMethod(strs, "function IndexOf(const S: string): Integer",
                 [](CallContext& c, Value* a, int) { return Value::Int(SL(c).IndexOf(S(a, 0))); });
     u.AddMethod(
         strs, "function IndexOfName(const Name: string): Integer",
         [](CallContext& c, Value* a, int) { return Value::Int(SL(c).IndexOfName(S(a, 0))); });
-    u.AddMethod(strs, "function Find(const S: string; var Index: Integer): Boolean",
-                [](CallContext& c, Value* a, int) {
-                    int idx = 0;
-                    bool found = SL(c).Find(S(a, 0), idx);
-                    if (a[1].kind() == VK::Ref) *a[1].p() = Value::Int(idx);
-                    return Value::Bool(found);
-                });
-    u.AddMethod(strs, "procedure Sort", [](CallContext& c, Value*, int) {
-        SL(c).Sort();
-        return Value();
-    });
+    u.AddMethod(
+        strs, "function IndexOfObject(AObject: TObject): Integer",
+        [](CallContext& c, Value* a, int) { return Value::Int(SL(c).IndexOfObject(D(a[0]))); });
     u.AddMethod(strs, "procedure SaveToFile(const FileName: string)",
                 [](CallContext& c, Value* a, int) {
                     SL(c).SaveToFile(S(a, 0));
@@ -151,10 +161,12 @@ void RegisterClassLibrary(Unit& u) {
     u.AddMethod(strs, "procedure EndUpdate", [](CallContext&, Value*, int) { return Value(); });
     u.AddProperty(
         strs, "Count: Integer",
-        [](CallContext& c, Value*, int) {
-            return Value::Int(static_cast<int64_t>(SL(c).items.size()));
-        },
-        nullptr);
+        [](CallContext& c, Value*, int) { return Value::Int(SL(c).Count()); }, nullptr);
+    // Accepted for the platform's sake; the list grows as it needs.
+    u.AddProperty(
+        strs, "Capacity: Integer",
+        [](CallContext& c, Value*, int) { return Value::Int(SL(c).Count()); },
+        [](CallContext&, Value*, int) { return Value(); });
     u.AddProperty(
         strs, "Strings[Index: Integer]: string",
         [](CallContext& c, Value* a, int) { return Value::Str(SL(c).Get(I(a, 0))); },
@@ -164,27 +176,42 @@ void RegisterClassLibrary(Unit& u) {
         },
         true);
     u.AddProperty(
+        strs, "Objects[Index: Integer]: TObject",
+        [](CallContext& c, Value* a, int) { return SL(c).Object(I(a, 0)); },
+        [](CallContext& c, Value* a, int) {
+            SL(c).PutObject(I(a, 0), D(a[1]));
+            return Value();
+        });
+    u.AddProperty(
         strs, "Text: string", [](CallContext& c, Value*, int) { return Value::Str(SL(c).Text()); },
         [](CallContext& c, Value* a, int n) {
             SL(c).SetText(S(a, n - 1));
             return Value();
         });
     u.AddProperty(
-        strs, "CommaText: string",
-        [](CallContext& c, Value*, int) { return Value::Str(SL(c).DelimitedText(U',', false)); },
+        strs, "LineBreak: string",
+        [](CallContext& c, Value*, int) { return Value::Str(SL(c).lineBreak); },
         [](CallContext& c, Value* a, int n) {
-            SL(c).SetDelimitedText(S(a, n - 1), U',', false);
+            SL(c).lineBreak = S(a, n - 1);
+            return Value();
+        });
+    // The comma form always uses ',' and '"', whatever Delimiter and QuoteChar hold.
+    u.AddProperty(
+        strs, "CommaText: string",
+        [](CallContext& c, Value*, int) { return Value::Str(SL(c).DelimitedText(U',', U'"')); },
+        [](CallContext& c, Value* a, int n) {
+            SL(c).SetDelimitedText(S(a, n - 1), U',', U'"');
             return Value();
         });
     u.AddProperty(
         strs, "DelimitedText: string",
         [](CallContext& c, Value*, int) {
             auto& l = SL(c);
-            return Value::Str(l.DelimitedText(l.delimiter, l.strictDelimiter));
+            return Value::Str(l.DelimitedText(l.delimiter, l.quoteChar));
         },
         [](CallContext& c, Value* a, int n) {
             auto& l = SL(c);
-            l.SetDelimitedText(S(a, n - 1), l.delimiter, l.strictDelimiter);
+            l.SetDelimitedText(S(a, n - 1), l.delimiter, l.quoteChar);
             return Value();
         });
     u.AddProperty(
@@ -212,7 +239,9 @@ void RegisterClassLibrary(Unit& u) {
         strs, "NameValueSeparator: Char",
         [](CallContext& c, Value*, int) { return Value::Str(SL(c).nameValueSeparator); },
         [](CallContext& c, Value* a, int n) {
-            SL(c).nameValueSeparator = S(a, n - 1);
+            std::string sep = S(a, n - 1);
+            if (sep.empty()) throw EStringListError("Separador de nome e valor vazio");
+            SL(c).nameValueSeparator = sep;
             return Value();
         });
     u.AddProperty(
@@ -221,10 +250,13 @@ void RegisterClassLibrary(Unit& u) {
     u.AddProperty(
         strs, "ValueFromIndex[Index: Integer]: string",
         [](CallContext& c, Value* a, int) { return Value::Str(SL(c).ValueFromIndex(I(a, 0))); },
-        nullptr);
+        [](CallContext& c, Value* a, int) {
+            SL(c).SetValueFromIndex(I(a, 0), S(a, 1));
+            return Value();
+        });
     u.AddProperty(
         strs, "Values[const Name: string]: string",
-        [](CallContext& c, Value* a, int) { return Value::Str(SL(c).Value(S(a, 0))); },
+        [](CallContext& c, Value* a, int) { return Value::Str(SL(c).ValueOf(S(a, 0))); },
         [](CallContext& c, Value* a, int) {
             SL(c).SetValue(S(a, 0), S(a, 1));
             return Value();
@@ -232,23 +264,29 @@ void RegisterClassLibrary(Unit& u) {
 
     ClassDecl& list = u.AddClass("TStringList", "TStrings");
     list.factory = [] { return std::make_unique<TStringList>(); };
+    u.AddMethod(list, "function Find(const S: string; var Index: Integer): Boolean",
+                [](CallContext& c, Value* a, int) {
+                    int idx = 0;
+                    bool found = SL(c).Find(S(a, 0), idx);
+                    if (a[1].kind() == VK::Ref) *a[1].p() = Value::Int(idx);
+                    return Value::Bool(found);
+                });
+    u.AddMethod(list, "procedure Sort", [](CallContext& c, Value*, int) {
+        SL(c).Sort();
+        return Value();
+    });
     u.AddProperty(
         list, "Sorted: Boolean",
         [](CallContext& c, Value*, int) { return Value::Bool(SL(c).sorted); },
         [](CallContext& c, Value* a, int n) {
-            auto& l = SL(c);
-            bool v = D(a[n - 1]).AsBool();
-            if (v && !l.sorted) l.Sort();
-            l.sorted = v;
+            SL(c).SetSorted(D(a[n - 1]).AsBool());
             return Value();
         });
     u.AddProperty(
         list, "CaseSensitive: Boolean",
         [](CallContext& c, Value*, int) { return Value::Bool(SL(c).caseSensitive); },
         [](CallContext& c, Value* a, int n) {
-            auto& l = SL(c);
-            l.caseSensitive = D(a[n - 1]).AsBool();
-            if (l.sorted) l.Sort();
+            SL(c).SetCaseSensitive(D(a[n - 1]).AsBool());
             return Value();
         });
     u.AddProperty(

@@ -419,6 +419,8 @@ const Type* Unit::AddEnum(const std::string& name, const std::vector<std::string
     return e;
 }
 
+void Unit::AddType(const std::string& name, const Type* type) { types_[Lower(name)] = type; }
+
 const ClassDecl* Unit::FindClass(const std::string& lowerName) const {
     auto it = classes_.find(lowerName);
     return it == classes_.end() ? nullptr : it->second.get();

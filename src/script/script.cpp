@@ -21,6 +21,12 @@ HostClass& HostClass::AddProperty(const std::string& name, const std::string& ty
     return *this;
 }
 
+HostClass& HostClass::AddIndexedProperty(const std::string& declaration, CallEvent get,
+                                         CallEvent set, bool isDefault) {
+    indexedProps_.push_back(IndexedProp{declaration, std::move(get), std::move(set), isDefault});
+    return *this;
+}
+
 HostClass& HostClass::AddMethod(const std::string& declaration, CallEvent call) {
     methods_.push_back(Method{declaration, std::move(call)});
     return *this;
@@ -247,6 +253,26 @@ bool Script::Compile() {
                     };
                 }
                 cd.props[Lower(p.name)] = std::move(pd);
+            }
+            for (auto& p : hc.indexedProps_) {
+                Signature sig = ParseSignature("function " + p.declaration, findType);
+                PropDecl pd;
+                pd.name = sig.name;
+                pd.type = sig.result;
+                pd.index = sig.params;
+                auto route = [](CallEvent ev) -> NativeFn {
+                    if (!ev) return nullptr;
+                    return [ev](CallContext& ctx, Value* args, int n) {
+                        std::vector<Value> params = PlainArgs(args, n);
+                        return ev(ctx.self ? ctx.self->handle : 0, ctx.cls ? ctx.cls->name : "",
+                                  ctx.name, params);
+                    };
+                };
+                pd.get = route(p.get);
+                pd.set = route(p.set);
+                std::string key = Lower(pd.name);
+                if (p.isDefault) cd.defaultProp = key;
+                cd.props[key] = std::move(pd);
             }
             for (auto& m : hc.methods_) {
                 MethodDecl md{ParseSignature(m.declaration, d.types, findType), nullptr};

@@ -41,6 +41,11 @@ class HostClass {
 public:
     HostClass& AddProperty(const std::string& name, const std::string& typeName, GetPropEvent get,
                            SetPropEvent set);
+    // "Fields[Index: Integer]: TField": a read calls `get` with the index values as params, a
+    // write calls `set` with the index values and then the new value (either may be empty).
+    // The default property is also what `Obj[X]` reaches.
+    HostClass& AddIndexedProperty(const std::string& declaration, CallEvent get, CallEvent set,
+                                  bool isDefault = false);
     // "procedure Open", "function FieldByName(const Name: string): TField",
     // "constructor Create(AOwner: TObject)".
     HostClass& AddMethod(const std::string& declaration, CallEvent call);
@@ -52,12 +57,18 @@ private:
         GetPropEvent get;
         SetPropEvent set;
     };
+    struct IndexedProp {
+        std::string declaration;
+        CallEvent get, set;
+        bool isDefault;
+    };
     struct Method {
         std::string declaration;
         CallEvent call;
     };
     std::string name_, parent_;
     std::vector<Prop> props_;
+    std::vector<IndexedProp> indexedProps_;
     std::vector<Method> methods_;
 };
 

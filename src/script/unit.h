@@ -35,6 +35,8 @@ public:
                      bool isDefault = false);
     void AddConst(const std::string& name, const Type* type, Value value);
     const Type* AddEnum(const std::string& name, const std::vector<std::string>& names);
+    // Another name for a type (TBookmark for Pointer).
+    void AddType(const std::string& name, const Type* type);
     const Type* NewType(Type t);
     // A named type scripts can declare variables of (a record such as TSearchRec).
     const Type* AddType(const std::string& name, Type t);

@@ -1,7 +1,44 @@
+// TClientDataSet as scripts see it, with its index definitions and aggregates, the field-type
+// enumeration and the interpreter's string list as routines receive it.
 #include "scripthost/classes_padrao.h"
 
 #include "data/factory_dao.h"
+#include "platform/encoding.h"
 #include "script/runtime.h"
+
+namespace qv {
+
+// Key values of Locate and Lookup, and what FieldValues reads and writes: one variant, or an
+// array of them (VarArrayOf) for several fields named "A;B".
+struct TVariantes {
+    std::vector<Variant> itens;
+    bool varios = false;
+};
+
+}  // namespace qv
+
+template <>
+struct qv::conversao::Tipo<qv::TVariantes> {
+    static std::string Nome() { return "Variant"; }
+    static qv::TVariantes De(const qv::script::Value& v) {
+        qv::TVariantes r;
+        if (v.kind() == qv::script::VK::Arr) {
+            r.varios = true;
+            for (const qv::script::Value& item : v.a()->items)
+                r.itens.push_back(
+                    ParaVariant(item.kind() == qv::script::VK::Ref ? *item.p() : item));
+        } else {
+            r.itens.push_back(ParaVariant(v));
+        }
+        return r;
+    }
+    static qv::script::Value Para(const qv::TVariantes& x) {
+        if (!x.varios) return x.itens.empty() ? qv::script::Value::Null() : DeVariant(x.itens[0]);
+        auto* a = new qv::script::ArrRep;
+        for (const qv::Variant& v : x.itens) a->items.push_back(DeVariant(v));
+        return qv::script::Value::Arr(a);
+    }
+};
 
 namespace qv {
 
@@ -10,9 +47,51 @@ namespace {
 using TM = TModoParametro;
 using script::Value;
 
-// constructor Create(AOwner: TComponent): the executor makes the object with the class's own
-// constructor (TClasseInfo::criar); the owner is not used, the script frees what it creates.
-TMetodoInfo Construtor() {
+std::vector<std::string> Nomes(const std::string& lista) {
+    std::vector<std::string> r;
+    size_t start = 0;
+    while (start <= lista.size()) {
+        size_t p = lista.find(';', start);
+        std::string n = lista.substr(start, p == std::string::npos ? std::string::npos : p - start);
+        size_t b = n.find_first_not_of(' '), e = n.find_last_not_of(' ');
+        if (b != std::string::npos) r.push_back(n.substr(b, e - b + 1));
+        if (p == std::string::npos) break;
+        start = p + 1;
+    }
+    return r;
+}
+
+// The values for the fields named by `campos`: one field takes the value (or an array of one),
+// several take an array with as many values.
+std::vector<Variant> ValoresChave(const std::string& campos, const TVariantes& valores) {
+    size_t n = Nomes(campos).size();
+    if (n != valores.itens.size() && !(n > 1 && !valores.varios))
+        throw EDatabaseError("Número de valores de busca diferente do número de campos");
+    if (n > 1 && !valores.varios)
+        throw EDatabaseError("Informe os valores dos campos '" + campos + "' com VarArrayOf");
+    return valores.itens;
+}
+
+TVariantes LerValores(TClientDataSet& c, const std::string& campos) {
+    TVariantes r;
+    std::vector<std::string> nomes = Nomes(campos);
+    r.varios = nomes.size() > 1;
+    for (const std::string& n : nomes) r.itens.push_back(c.FieldByName(n).Value());
+    if (nomes.empty()) c.FieldByName(campos);  // raises for the empty name
+    return r;
+}
+
+void EscreverValores(TClientDataSet& c, const std::string& campos, const TVariantes& v) {
+    std::vector<std::string> nomes = Nomes(campos);
+    if (nomes.size() > 1 && (!v.varios || v.itens.size() != nomes.size()))
+        throw EDatabaseError("Informe os valores dos campos '" + campos + "' com VarArrayOf");
+    if (nomes.empty()) c.FieldByName(campos);
+    for (size_t i = 0; i < nomes.size(); ++i) c.FieldByName(nomes[i]).SetValue(v.itens[i]);
+}
+
+}  // namespace
+
+TMetodoInfo ConstrutorComponente() {
     TMetodoInfo m;
     m.nome = "Create";
     m.tipoMetodo = TTipoMetodo::Constructor;
@@ -21,6 +100,41 @@ TMetodoInfo Construtor() {
     owner.tipo = "TComponent";
     m.parametros.push_back(owner);
     m.invocar = [](void*, std::vector<Value>&) { return Value::Int(0); };
+    return m;
+}
+
+namespace {
+
+// AppendRecord and InsertRecord: one value per field in field order (fewer values leave the
+// rest null), then posted.
+TMetodoInfo NovoRegistro(const char* nome, bool inserir) {
+    TMetodoInfo m;
+    m.nome = nome;
+    TParametroInfo valores;
+    valores.nome = "Values";
+    valores.modo = TModoParametro::Const;
+    valores.tipo = "array of const";
+    m.parametros.push_back(valores);
+    m.invocar = [inserir](void* objeto, std::vector<Value>& args) {
+        auto& c = *static_cast<TClientDataSet*>(objeto);
+        if (args.empty() || args[0].kind() != script::VK::Arr)
+            throw EInvalidCast("Informe os valores entre colchetes");
+        const std::vector<Value>& itens = args[0].a()->items;
+        if (static_cast<int>(itens.size()) > c.FieldCount())
+            throw EDatabaseError("Valores demais para os campos do dataset");
+        inserir ? c.Insert() : c.Append();
+        try {
+            for (size_t i = 0; i < itens.size(); ++i) {
+                const Value& v = itens[i].kind() == script::VK::Ref ? *itens[i].p() : itens[i];
+                c.Fields()[static_cast<int>(i)].SetValue(conversao::ParaVariant(v));
+            }
+            c.Post();
+        } catch (...) {
+            c.Cancel();
+            throw;
+        }
+        return Value::Int(0);
+    };
     return m;
 }
 
@@ -38,206 +152,290 @@ const std::vector<std::string>& TEnumeradoScript<TFieldType>::Valores() {
 
 std::string ValoresTFieldType() { return JuntarValores(TEnumeradoScript<TFieldType>::Valores()); }
 
-const TClasseInfo& ClasseTField() {
-    using F = TDataSetField;
-    static const TClasseInfo info =
-        TDeclaracaoClasse<F>("TField", nullptr)
-            .Prop<std::string>(
-                "FieldName", +[](F& f) { return f.FieldName(); })
-            .Prop<TFieldType>(
-                "DataType", +[](F& f) { return f.DataType(); })
-            .Prop<int32_t>(
-                "Size", +[](F& f) { return static_cast<int32_t>(f.Size()); })
-            .Prop<bool>(
-                "IsNull", +[](F& f) { return f.IsNull(); })
-            .Prop<std::string>(
-                "AsString", +[](F& f) { return f.AsString(); },
-                +[](F& f, std::string v) { f.SetAsString(v); })
-            .Prop<int32_t>(
-                "AsInteger", +[](F& f) { return f.AsInteger(); },
-                +[](F& f, int32_t v) { f.SetAsInteger(v); })
-            .Prop<double>(
-                "AsFloat", +[](F& f) { return f.AsFloat(); },
-                +[](F& f, double v) { f.SetAsFloat(v); })
-            .Prop<double>(
-                "AsCurrency", +[](F& f) { return f.AsCurrency(); },
-                +[](F& f, double v) { f.SetAsCurrency(v); }, "Currency")
-            .Prop<TDataHora>(
-                "AsDateTime", +[](F& f) { return TDataHora(f.AsDateTime()); },
-                +[](F& f, TDataHora v) { f.SetAsDateTime(v.valor); })
-            .Prop<bool>(
-                "AsBoolean", +[](F& f) { return f.AsBoolean(); },
-                +[](F& f, bool v) { f.SetAsBoolean(v); })
-            .Prop<Variant>(
-                "Value", +[](F& f) { return f.Value(); }, +[](F& f, Variant v) { f.SetValue(v); })
-            .Prop<std::string>(
-                "Text", +[](F& f) { return f.Text(); },
-                +[](F& f, std::string v) { f.SetAsString(v); })
-            .Prop<std::string>(
-                "DisplayText", +[](F& f) { return f.DisplayText(); })
-            .Prop<std::string>(
-                "DisplayFormat", +[](F& f) { return f.DisplayFormat(); },
-                +[](F& f, std::string v) { f.SetDisplayFormat(v); })
-            .Prop<std::string>(
-                "DisplayLabel", +[](F& f) { return f.DisplayLabel(); },
-                +[](F& f, std::string v) { f.SetDisplayLabel(v); })
-            .Funcao("Clear", +[](F& f) { f.Clear(); }, {})
-            .Construir();
+const TClasseInfo& ClasseTIndexDef() {
+    using D = TIndexDef;
+    static const TClasseInfo info = [] {
+        TClasseInfo i =
+            TDeclaracaoClasse<D>("TIndexDef", nullptr)
+                .Prop<std::string>(
+                    "Name", +[](D& d) { return d.Name; }, +[](D& d, std::string v) { d.Name = v; })
+                .Prop<std::string>(
+                    "Fields", +[](D& d) { return d.Fields; },
+                    +[](D& d, std::string v) { d.Fields = v; })
+                .Prop<TConjunto<TIndexOption>>(
+                    "Options", +[](D& d) { return TConjunto<TIndexOption>{d.Options}; },
+                    +[](D& d, TConjunto<TIndexOption> v) { d.Options = v.bits; })
+                .Prop<std::string>(
+                    "DescFields", +[](D& d) { return d.DescFields; },
+                    +[](D& d, std::string v) { d.DescFields = v; })
+                .Prop<std::string>(
+                    "CaseInsFields", +[](D& d) { return d.CaseInsFields; },
+                    +[](D& d, std::string v) { d.CaseInsFields = v; })
+                .Construir();
+        i.criar = nullptr;  // definitions belong to their dataset
+        i.destruir = nullptr;
+        return i;
+    }();
     return info;
 }
 
-const TClasseInfo& ClasseTFieldDefs() {
-    using D = TFieldDefs;
-    static const TClasseInfo info =
-        TDeclaracaoClasse<D>("TFieldDefs", nullptr)
-            .Prop<int32_t>(
-                "Count", +[](D& d) { return static_cast<int32_t>(d.Count()); })
-            .Funcao("Add",
-                    +[](D& d, const std::string& nome, TFieldType tipo, int32_t tamanho,
-                        bool obrigatorio) { d.Add(nome, tipo, tamanho, obrigatorio); },
-                    {P("Name", TM::Const), "DataType", P("Size").Padrao("0"),
-                     P("Required").Padrao("False")})
-            .Funcao("Clear", +[](D& d) { d.Clear(); }, {})
-            .Construir();
+const TClasseInfo& ClasseTIndexDefs() {
+    using D = TIndexDefs;
+    static const TClasseInfo info = [] {
+        TClasseInfo i =
+            TDeclaracaoClasse<D>("TIndexDefs", nullptr)
+                .Prop<int32_t>(
+                    "Count", +[](D& d) { return static_cast<int32_t>(d.Count()); })
+                .PropIndexada<TIndexDef*, int32_t>(
+                    "Items", "Index", +[](D& d, int32_t i) { return &d.Items(i); }, nullptr, true)
+                .Funcao("Add",
+                        +[](D& d, const std::string& nome, const std::string& campos,
+                            TConjunto<TIndexOption> opcoes) { d.Add(nome, campos, opcoes.bits); },
+                        {P("Name", TM::Const), P("Fields", TM::Const), "Options"})
+                .Funcao("Clear", +[](D& d) { d.Clear(); }, {})
+                .Funcao("IndexOf", +[](D& d, const std::string& n) { return d.IndexOf(n); },
+                        {P("Name", TM::Const)})
+                .Funcao(
+                    "Find", +[](D& d, const std::string& n) { return &d.Find(n); },
+                    {P("Name", TM::Const)}, TOpcoesMetodo().Emprestado())
+                .Construir();
+        i.criar = nullptr;
+        i.destruir = nullptr;
+        return i;
+    }();
+    return info;
+}
+
+const TClasseInfo& ClasseTAggregate() {
+    using A = TAggregate;
+    static const TClasseInfo info = [] {
+        TClasseInfo i = TDeclaracaoClasse<A>("TAggregate", nullptr)
+                            .Prop<std::string>(
+                                "AggregateName", +[](A& a) { return a.AggregateName; },
+                                +[](A& a, std::string v) { a.AggregateName = v; })
+                            .Prop<std::string>(
+                                "Expression", +[](A& a) { return a.Expression(); },
+                                +[](A& a, std::string v) { a.SetExpression(v); })
+                            .Prop<bool>(
+                                "Active", +[](A& a) { return a.Active(); },
+                                +[](A& a, bool v) { a.SetActive(v); })
+                            .Prop<Variant>(
+                                "Value", +[](A& a) { return a.Value(); })
+                            .Construir();
+        i.criar = nullptr;  // aggregates belong to their dataset
+        i.destruir = nullptr;
+        return i;
+    }();
+    return info;
+}
+
+const TClasseInfo& ClasseTAggregates() {
+    using L = TAggregates;
+    static const TClasseInfo info = [] {
+        TClasseInfo i =
+            TDeclaracaoClasse<L>("TAggregates", nullptr)
+                .Prop<int32_t>(
+                    "Count", +[](L& l) { return static_cast<int32_t>(l.Count()); })
+                .PropIndexada<TAggregate*, int32_t>(
+                    "Items", "Index",
+                    +[](L& l, int32_t i) {
+                        if (i < 0 || i >= l.Count())
+                            throw EDatabaseError("Índice de agregado fora do intervalo: " +
+                                                 std::to_string(i));
+                        return &l[i];
+                    },
+                    nullptr, true)
+                .Funcao(
+                    "Add", +[](L& l) { return l.Add(); }, {}, TOpcoesMetodo().Emprestado())
+                .Funcao("Clear", +[](L& l) { l.Clear(); }, {})
+                .Funcao(
+                    "Find",
+                    +[](L& l, const std::string& n) {
+                        TAggregate* a = l.Find(n);
+                        if (!a) throw EDatabaseError("Agregado '" + n + "' não encontrado");
+                        return a;
+                    },
+                    {P("Name", TM::Const)}, TOpcoesMetodo().Emprestado())
+                .Construir();
+        i.criar = nullptr;
+        i.destruir = nullptr;
+        return i;
+    }();
     return info;
 }
 
 const TClasseInfo& ClasseTClientDataSet() {
     using C = TClientDataSet;
-    static const TClasseInfo info =
-        TDeclaracaoClasse<C>("TClientDataSet", nullptr)
-            .MetodoManual(Construtor())
-            .Prop<bool>(
-                "Active", +[](C& c) { return c.Active(); }, +[](C& c, bool v) { c.SetActive(v); })
-            .Prop<int32_t>(
-                "RecordCount", +[](C& c) { return static_cast<int32_t>(c.RecordCount()); })
-            .Prop<int32_t>(
-                "RecNo", +[](C& c) { return static_cast<int32_t>(c.RecNo()); },
-                +[](C& c, int32_t v) { c.SetRecNo(v); })
-            .Prop<bool>(
-                "Eof", +[](C& c) { return c.Eof(); })
-            .Prop<bool>(
-                "Bof", +[](C& c) { return c.Bof(); })
-            .Prop<int32_t>(
-                "FieldCount", +[](C& c) { return static_cast<int32_t>(c.FieldCount()); })
-            .Prop<TFieldDefs*>(
-                "FieldDefs", +[](C& c) { return &c.FieldDefs(); })
-            .Prop<std::string>(
-                "Filter", +[](C& c) { return c.Filter(); },
-                +[](C& c, std::string v) { c.SetFilter(v); })
-            .Prop<bool>(
-                "Filtered", +[](C& c) { return c.Filtered(); },
-                +[](C& c, bool v) { c.SetFiltered(v); })
-            .Prop<std::string>(
-                "IndexFieldNames", +[](C& c) { return c.IndexFieldNames(); },
-                +[](C& c, std::string v) { c.SetIndexFieldNames(v); })
-            .Prop<bool>(
-                "LogChanges", +[](C& c) { return c.LogChanges(); },
-                +[](C& c, bool v) { c.SetLogChanges(v); })
-            .Funcao("Open", +[](C& c) { c.Open(); }, {})
-            .Funcao("Close", +[](C& c) { c.Close(); }, {})
-            .Funcao("CreateDataSet", +[](C& c) { c.CreateDataSet(); }, {})
-            .Funcao("First", +[](C& c) { c.First(); }, {})
-            .Funcao("Last", +[](C& c) { c.Last(); }, {})
-            .Funcao("Next", +[](C& c) { c.Next(); }, {})
-            .Funcao("Prior", +[](C& c) { c.Prior(); }, {})
-            .Funcao("Append", +[](C& c) { c.Append(); }, {})
-            .Funcao("Insert", +[](C& c) { c.Insert(); }, {})
-            .Funcao("Edit", +[](C& c) { c.Edit(); }, {})
-            .Funcao("Post", +[](C& c) { c.Post(); }, {})
-            .Funcao("Cancel", +[](C& c) { c.Cancel(); }, {})
-            .Funcao("Delete", +[](C& c) { c.Delete(); }, {})
-            .Funcao("EmptyDataSet", +[](C& c) { c.EmptyDataSet(); }, {})
-            .Funcao("IsEmpty", +[](C& c) { return c.IsEmpty(); }, {})
-            .Funcao("DisableControls", +[](C& c) { c.DisableControls(); }, {})
-            .Funcao("EnableControls", +[](C& c) { c.EnableControls(); }, {})
-            .Funcao("FieldByName", +[](C& c, const std::string& n) { return &c.FieldByName(n); },
-                    {P("FieldName", TM::Const)})
-            .Funcao("FindField", +[](C& c, const std::string& n) { return c.FindField(n); },
-                    {P("FieldName", TM::Const)})
-            .Funcao("Locate",
-                    +[](C& c, const std::string& campos, Variant valor) {
-                        return c.Locate(campos, valor);
+    using Locate = TConjunto<TLocateOption>;
+    static const TClasseInfo info = [] {
+        TClasseInfo i =
+            TDeclaracaoClasse<C>("TClientDataSet", nullptr)
+                .MetodoManual(ConstrutorComponente())
+                .Prop<std::string>(
+                    "Name", +[](C& c) { return c.Name; }, +[](C& c, std::string v) { c.Name = v; })
+                .Prop<bool>(
+                    "Active", +[](C& c) { return c.Active(); },
+                    +[](C& c, bool v) { c.SetActive(v); })
+                .Prop<TDataSetState>(
+                    "State", +[](C& c) { return c.State(); })
+                .Prop<bool>(
+                    "Modified", +[](C& c) { return c.Modified(); })
+                .Prop<int32_t>(
+                    "RecordCount", +[](C& c) { return static_cast<int32_t>(c.RecordCount()); })
+                .Prop<int32_t>(
+                    "RecNo", +[](C& c) { return static_cast<int32_t>(c.RecNo()); },
+                    +[](C& c, int32_t v) { c.SetRecNo(v); })
+                .Prop<bool>(
+                    "Eof", +[](C& c) { return c.Eof(); })
+                .Prop<bool>(
+                    "Bof", +[](C& c) { return c.Bof(); })
+                .Prop<int32_t>(
+                    "FieldCount", +[](C& c) { return static_cast<int32_t>(c.FieldCount()); })
+                .Prop<TDataSetFields*>(
+                    "Fields", +[](C& c) { return &c.Fields(); }, nullptr, "TFields")
+                .PropIndexada<TVariantes, const std::string&>(
+                    "FieldValues", P("FieldName", TM::Const),
+                    +[](C& c, const std::string& campos) { return LerValores(c, campos); },
+                    +[](C& c, const std::string& campos, TVariantes v) {
+                        EscreverValores(c, campos, v);
                     },
-                    {P("KeyFields", TM::Const), P("KeyValues", TM::Const)})
-            .Construir();
-    return info;
-}
-
-const TClasseInfo& ClasseTSQLText() {
-    using S = TSQLText;
-    static const TClasseInfo info =
-        TDeclaracaoClasse<S>("TSQLText", nullptr)
-            .Prop<std::string>(
-                "Text", +[](S& s) { return s.Text(); }, +[](S& s, std::string v) { s.SetText(v); })
-            .Prop<int32_t>(
-                "Count", +[](S& s) { return static_cast<int32_t>(s.Count()); })
-            .Funcao("Add", +[](S& s, const std::string& linha) { s.Add(linha); },
-                    {P("S", TM::Const)})
-            .Funcao("Clear", +[](S& s) { s.Clear(); }, {})
-            .Construir();
-    return info;
-}
-
-const TClasseInfo& ClasseTParam() {
-    using R = TParam;
-    static const TClasseInfo info =
-        TDeclaracaoClasse<R>("TParam", nullptr)
-            .Prop<std::string>(
-                "Name", +[](R& p) { return p.Name(); })
-            .Prop<bool>(
-                "IsNull", +[](R& p) { return p.IsNull(); })
-            .Prop<std::string>(
-                "AsString", +[](R& p) { return p.AsString(); },
-                +[](R& p, std::string v) { p.AsString(v); })
-            .Prop<int32_t>(
-                "AsInteger", +[](R& p) { return static_cast<int32_t>(p.AsLargeInt()); },
-                +[](R& p, int32_t v) { p.AsInteger(v); })
-            .Prop<int64_t>(
-                "AsLargeInt", +[](R& p) { return p.AsLargeInt(); },
-                +[](R& p, int64_t v) { p.AsLargeInt(v); })
-            .Prop<double>(
-                "AsFloat", +[](R& p) { return p.AsFloat(); }, +[](R& p, double v) { p.AsFloat(v); })
-            .Prop<double>(
-                "AsCurrency", +[](R& p) { return p.AsFloat(); },
-                +[](R& p, double v) { p.AsCurrency(v); }, "Currency")
-            .Prop<TDataHora>(
-                "AsDate", +[](R& p) { return TDataHora(p.AsFloat()); },
-                +[](R& p, TDataHora v) { p.AsDate(v.valor); })
-            .Prop<TDataHora>(
-                "AsDateTime", +[](R& p) { return TDataHora(p.AsFloat()); },
-                +[](R& p, TDataHora v) { p.AsDateTime(v.valor); })
-            .Prop<bool>(
-                "AsBoolean", +[](R& p) { return p.AsLargeInt() != 0; },
-                +[](R& p, bool v) { p.AsBoolean(v); })
-            .Funcao("Clear", +[](R& p) { p.Clear(); }, {})
-            .Construir();
-    return info;
-}
-
-const TClasseInfo& ClasseTSQLField() {
-    using F = TField;
-    static const TClasseInfo info =
-        TDeclaracaoClasse<F>("TSQLField", nullptr)
-            .Prop<std::string>(
-                "FieldName", +[](F& f) { return f.FieldName(); })
-            .Prop<bool>(
-                "IsNull", +[](F& f) { return f.IsNull(); })
-            .Prop<std::string>(
-                "AsString", +[](F& f) { return f.AsString(); })
-            .Prop<int32_t>(
-                "AsInteger", +[](F& f) { return f.AsInteger(); })
-            .Prop<int64_t>(
-                "AsLargeInt", +[](F& f) { return f.AsLargeInt(); })
-            .Prop<double>(
-                "AsFloat", +[](F& f) { return f.AsFloat(); })
-            .Prop<double>(
-                "AsCurrency", +[](F& f) { return f.AsCurrency(); }, nullptr, "Currency")
-            .Prop<TDataHora>(
-                "AsDateTime", +[](F& f) { return TDataHora(f.AsDateTime()); })
-            .Prop<bool>(
-                "AsBoolean", +[](F& f) { return f.AsBoolean(); })
-            .Construir();
+                    true)
+                .Prop<TFieldDefs*>(
+                    "FieldDefs", +[](C& c) { return &c.FieldDefs(); })
+                .Prop<std::string>(
+                    "Filter", +[](C& c) { return c.Filter(); },
+                    +[](C& c, std::string v) { c.SetFilter(v); })
+                .Prop<bool>(
+                    "Filtered", +[](C& c) { return c.Filtered(); },
+                    +[](C& c, bool v) { c.SetFiltered(v); })
+                .Prop<TConjunto<TFilterOption>>(
+                    "FilterOptions",
+                    +[](C& c) { return TConjunto<TFilterOption>{c.FilterOptions()}; },
+                    +[](C& c, TConjunto<TFilterOption> v) { c.SetFilterOptions(v.bits); })
+                .Prop<std::string>(
+                    "IndexFieldNames", +[](C& c) { return c.IndexFieldNames(); },
+                    +[](C& c, std::string v) { c.SetIndexFieldNames(v); })
+                .Prop<std::string>(
+                    "IndexName", +[](C& c) { return c.IndexName(); },
+                    +[](C& c, std::string v) { c.SetIndexName(v); })
+                .Prop<TIndexDefs*>(
+                    "IndexDefs", +[](C& c) { return &c.IndexDefs(); })
+                .Prop<TAggregates*>(
+                    "Aggregates", +[](C& c) { return &c.Aggregates(); })
+                .Prop<bool>(
+                    "AggregatesActive", +[](C& c) { return c.AggregatesActive(); },
+                    +[](C& c, bool v) { c.SetAggregatesActive(v); })
+                .Prop<bool>(
+                    "LogChanges", +[](C& c) { return c.LogChanges(); },
+                    +[](C& c, bool v) { c.SetLogChanges(v); })
+                .Funcao("Open", +[](C& c) { c.Open(); }, {})
+                .Funcao("Close", +[](C& c) { c.Close(); }, {})
+                .Funcao("CreateDataSet", +[](C& c) { c.CreateDataSet(); }, {})
+                .Funcao("First", +[](C& c) { c.First(); }, {})
+                .Funcao("Last", +[](C& c) { c.Last(); }, {})
+                .Funcao("Next", +[](C& c) { c.Next(); }, {})
+                .Funcao("Prior", +[](C& c) { c.Prior(); }, {})
+                .Funcao("MoveBy",
+                        +[](C& c, int32_t n) { return static_cast<int32_t>(c.MoveBy(n)); },
+                        {"Distance"})
+                .Funcao("Append", +[](C& c) { c.Append(); }, {})
+                .Funcao("Insert", +[](C& c) { c.Insert(); }, {})
+                .Funcao("Edit", +[](C& c) { c.Edit(); }, {})
+                .Funcao("Post", +[](C& c) { c.Post(); }, {})
+                .Funcao("Cancel", +[](C& c) { c.Cancel(); }, {})
+                .Funcao("Delete", +[](C& c) { c.Delete(); }, {})
+                .MetodoManual(NovoRegistro("AppendRecord", false))
+                .MetodoManual(NovoRegistro("InsertRecord", true))
+                .Funcao("EmptyDataSet", +[](C& c) { c.EmptyDataSet(); }, {})
+                .Funcao("IsEmpty", +[](C& c) { return c.IsEmpty(); }, {})
+                // A dataset here notifies no visual controls: these only count.
+                .Funcao("DisableControls", +[](C& c) { c.DisableControls(); }, {})
+                .Funcao("EnableControls", +[](C& c) { c.EnableControls(); }, {})
+                .Funcao("ControlsDisabled", +[](C& c) { return c.ControlsDisabled(); }, {})
+                .Funcao(
+                    "FieldByName", +[](C& c, const std::string& n) { return &c.FieldByName(n); },
+                    {P("FieldName", TM::Const)}, TOpcoesMetodo().Retorno("TField").Emprestado())
+                .Funcao(
+                    "FindField", +[](C& c, const std::string& n) { return c.FindField(n); },
+                    {P("FieldName", TM::Const)}, TOpcoesMetodo().Retorno("TField").Emprestado())
+                .Funcao("Locate",
+                        +[](C& c, const std::string& campos, TVariantes valores, Locate opcoes) {
+                            return c.Locate(campos, ValoresChave(campos, valores), opcoes.bits);
+                        },
+                        {P("KeyFields", TM::Const), P("KeyValues", TM::Const), "Options"})
+                .Funcao("Lookup",
+                        +[](C& c, const std::string& campos, TVariantes valores,
+                            const std::string& resultado) {
+                            // a record not found gives Null; several result fields an array
+                            TVariantes r;
+                            if (!c.LookupFields(campos, ValoresChave(campos, valores), resultado,
+                                                r.itens))
+                                return TVariantes{};
+                            r.varios = r.itens.size() > 1;
+                            return r;
+                        },
+                        {P("KeyFields", TM::Const), P("KeyValues", TM::Const),
+                         P("ResultFields", TM::Const)})
+                .Funcao(
+                    "AddIndex",
+                    +[](C& c, const std::string& nome, const std::string& campos,
+                        TConjunto<TIndexOption> opcoes, const std::string& desc,
+                        const std::string& semCaixa,
+                        int32_t) { c.AddIndex(nome, campos, opcoes.bits, desc, semCaixa); },
+                    {P("Name", TM::Const), P("Fields", TM::Const), "Options",
+                     P("DescFields", TM::Const).Padrao("''"),
+                     P("CaseInsFields", TM::Const).Padrao("''"), P("GroupingLevel").Padrao("0")})
+                .Funcao("DeleteIndex", +[](C& c, const std::string& n) { c.DeleteIndex(n); },
+                        {P("Name", TM::Const)})
+                .Funcao(
+                    "GetBookmark", +[](C& c) { return c.GetBookmark(); }, {},
+                    TOpcoesMetodo().Retorno("TBookmark"))
+                .Funcao("GotoBookmark", +[](C& c, int64_t b) { c.GotoBookmark(b); },
+                        {P("Bookmark", "TBookmark")})
+                // bookmarks are record numbers here: nothing to release
+                .Funcao("FreeBookmark", +[](C&, int64_t) {}, {P("Bookmark", "TBookmark")})
+                .Funcao("BookmarkValid", +[](C& c, int64_t b) { return c.BookmarkValid(b); },
+                        {P("Bookmark", "TBookmark")})
+                .Funcao("CompareBookmarks",
+                        +[](C& c, int64_t a, int64_t b) {
+                            return static_cast<int32_t>(c.CompareBookmarks(a, b));
+                        },
+                        {P("Bookmark1", "TBookmark"), P("Bookmark2", "TBookmark")})
+                .Funcao("SaveToFile",
+                        +[](C& c, const std::string& arquivo, TDataPacketFormat) {
+                            c.SaveToFile(arquivo);
+                        },
+                        {P("FileName", TM::Const), P("Format").Padrao("0")})
+                .Funcao("LoadFromFile",
+                        +[](C& c, const std::string& arquivo) { c.LoadFromFile(arquivo); },
+                        {P("FileName", TM::Const)})
+                .Construir();
+        // CloneCursor takes a dataset: its parameter names this very table, whose address is
+        // known while it is being built.
+        TMetodoInfo clonar;
+        clonar.nome = "CloneCursor";
+        TParametroInfo origem;
+        origem.nome = "Source";
+        origem.tipo = "TClientDataSet";
+        origem.classe = &info;
+        TParametroInfo reset;
+        reset.nome = "Reset";
+        reset.tipo = "Boolean";
+        TParametroInfo manter = reset;
+        manter.nome = "KeepSettings";
+        manter.padrao = "False";
+        clonar.parametros = {origem, reset, manter};
+        clonar.invocar = [](void* objeto, std::vector<Value>& args) {
+            static const Value nada;
+            auto arg = [&](size_t k) -> const Value& { return k < args.size() ? args[k] : nada; };
+            auto* fonte = static_cast<C*>(conversao::ParaObjeto(arg(0), ClasseTClientDataSet()));
+            static_cast<C*>(objeto)->CloneCursor(fonte, conversao::ParaBooleano(arg(1)),
+                                                 conversao::ParaBooleano(arg(2)));
+            return Value::Int(0);
+        };
+        i.metodosProprios.push_back(std::move(clonar));
+        return i;
+    }();
     return info;
 }
 
@@ -266,43 +464,6 @@ Value conversao::Tipo<script::TStringList*, void>::Para(script::TStringList* x) 
     // the interpreter knows its own objects by the address of the C++ object
     return Value::Int(
         static_cast<int64_t>(reinterpret_cast<uintptr_t>(static_cast<script::NativeObject*>(x))));
-}
-
-const TClasseInfo& ClasseTSQLQuery() {
-    using Q = TSQLQuery;
-    static const TClasseInfo info = [] {
-        TClasseInfo i =
-            TDeclaracaoClasse<Q>("TSQLQuery", nullptr)
-                .MetodoManual(Construtor())
-                .Prop<TSQLText*>(
-                    "SQL", +[](Q& q) { return &q.SQL(); })
-                .Prop<bool>(
-                    "Active", +[](Q& q) { return q.Active(); },
-                    +[](Q& q, bool v) { v ? q.Open() : q.Close(); })
-                .Prop<bool>(
-                    "Eof", +[](Q& q) { return q.Eof(); })
-                .Prop<int32_t>(
-                    "FieldCount", +[](Q& q) { return static_cast<int32_t>(q.FieldCount()); })
-                .Prop<int32_t>(
-                    "RowsAffected", +[](Q& q) { return static_cast<int32_t>(q.RowsAffected()); })
-                .Funcao("Open", +[](Q& q) { q.Open(); }, {})
-                .Funcao("Close", +[](Q& q) { q.Close(); }, {})
-                .Funcao("Next", +[](Q& q) { q.Next(); }, {})
-                .Funcao("ExecSQL", +[](Q& q) { return static_cast<int32_t>(q.ExecSQL()); }, {})
-                .Funcao("ParamByName",
-                        +[](Q& q, const std::string& n) { return &q.ParamByName(n); },
-                        {P("Value", TM::Const)})
-                .Funcao("FieldByName",
-                        +[](Q& q, const std::string& n) { return &q.FieldByName(n); },
-                        {P("FieldName", TM::Const)})
-                .Construir();
-        // a query made by a script works on the calling thread's connection
-        i.criar = [] {
-            return static_cast<void*>(new TSQLQuery(TQor_FactoryDAO::GetInstancia()->Connection()));
-        };
-        return i;
-    }();
-    return info;
 }
 
 }  // namespace qv

@@ -267,14 +267,14 @@ struct Referencias {
         for (const TClasseInfo* a = c->ancestral; a; a = a->ancestral) Classe(a);
         for (const TPropriedadeInfo* p : c->Propriedades()) {
             Classe(p->classe);
-            Enum(p->tipo, p->valoresEnum);
+            Enum(p->nomeEnum.empty() ? p->tipo : p->nomeEnum, p->valoresEnum);
         }
         for (const TMetodoInfo* m : c->Metodos()) Metodo(*m);
     }
     void Metodo(const TMetodoInfo& m) {
         for (auto& p : m.parametros) {
             Classe(p.classe);
-            Enum(p.tipo, p.valoresEnum);
+            Enum(p.nomeEnum.empty() ? p.tipo : p.nomeEnum, p.valoresEnum);
         }
         Classe(m.classeRetorno);
         Enum(m.tipoRetorno, m.valoresEnumRetorno);
@@ -349,6 +349,25 @@ void TQor_Compilador_Executor::Preparar() {
         auto escrever = [this](script::ObjectHandle inst, const std::string& cls,
                                const std::string& nome,
                                const script::Value& v) { GenericSetProp(inst, cls, nome, v); };
+        auto lerIndexada = [this](script::ObjectHandle inst, const std::string& cls,
+                                  const std::string& nome, std::vector<script::Value>& args) {
+            return GenericGetIndexedProp(inst, cls, nome, args);
+        };
+        auto escreverIndexada = [this](script::ObjectHandle inst, const std::string& cls,
+                                       const std::string& nome, std::vector<script::Value>& args) {
+            GenericSetIndexedProp(inst, cls, nome, args);
+            return script::Value();
+        };
+        // A property of a class: a plain one through the get and set events, an indexed one
+        // through the indexed events.
+        auto declarar = [&](script::HostClass& hc, const TPropriedadeInfo* info,
+                            const std::string& nome, const std::string& tipo) {
+            if (info && info->Indexada())
+                hc.AddIndexedProperty(info->Declaracao(), lerIndexada, escreverIndexada,
+                                      info->padrao);
+            else
+                hc.AddProperty(nome, tipo, ler, escrever);
+        };
 
         Referencias refs;
         for (auto& m : c.ListaMetodos())
@@ -358,14 +377,15 @@ void TQor_Compilador_Executor::Preparar() {
             script::HostClass& hc = s.AddClass(cl->FNome, cl->FNomeAncestral);
             for (auto& p : cl->FPropriedades)
                 if (p->FVisibilidade == TVisibilidade::Public)
-                    hc.AddProperty(p->FNome, p->FTipo, ler, escrever);
+                    declarar(hc, cl->FTipo ? cl->FTipo->BuscarPropriedade(p->FNome) : nullptr,
+                             p->FNome, p->FTipo);
             for (auto& m : cl->FMetodos) hc.AddMethod(m->FSintaxe, chamarObjeto);
             if (cl->FTipo) {
                 // published properties: reached through reflection directly, as the
                 // interpreter's own support for published properties does
                 for (const TPropriedadeInfo* p : cl->FTipo->Propriedades())
                     if (p->visibilidade == TVisibilidade::Published)
-                        hc.AddProperty(p->nome, p->tipo, ler, escrever);
+                        declarar(hc, p, p->nome, p->tipo);
                 refs.Classe(cl->FTipo);
             }
         }
@@ -380,7 +400,7 @@ void TQor_Compilador_Executor::Preparar() {
             for (const TPropriedadeInfo* p : rc->Propriedades())
                 if (p->visibilidade == TVisibilidade::Public ||
                     p->visibilidade == TVisibilidade::Published)
-                    hc.AddProperty(p->nome, p->tipo, ler, escrever);
+                    declarar(hc, p, p->nome, p->tipo);
             for (const TMetodoInfo* m : rc->Metodos()) hc.AddMethod(m->Sintaxe(), chamarObjeto);
         }
         for (auto& [nome, valores] : refs.enumerados) {
@@ -544,7 +564,12 @@ script::Value TQor_Compilador_Executor::CallObjectsMethod(script::ObjectHandle I
         }
         if (metodo->tipoMetodo == TTipoMetodo::Constructor)
             return script::Value::Int(static_cast<int64_t>(Instance));
-        // the object as its own class sees it, then the method through the declared class
+        // A method the object's own class has too is the one called (TField.Clear reaches the
+        // field of a dataset or of a query alike); otherwise the declared class's, on the
+        // object as that class sees it.
+        if (real != declarada && real->DerivaDe(*declarada))
+            if (const TMetodoInfo* proprio = real->BuscarMetodo(MethodName))
+                return Chamar(*real, objeto, *proprio, Params, false);
         void* comoDeclarada = real->Converter(objeto, *declarada);
         return Chamar(*declarada, comoDeclarada, *metodo, Params, false);
     });
@@ -583,6 +608,49 @@ void TQor_Compilador_Executor::GenericSetProp(script::ObjectHandle Instance, con
             for (auto& pp : c->propriedadesProprias)
                 if (&pp == p) dono = c;
         p->escrever(real->Converter(objeto, *dono), Value);
+    });
+}
+
+namespace {
+
+// The property of the object's own class and the class that declares it.
+std::pair<const TPropriedadeInfo*, const TClasseInfo*> PropriedadeDe(const TClasseInfo& real,
+                                                                     const std::string& nome) {
+    const TPropriedadeInfo* p = real.BuscarPropriedade(nome);
+    if (!p) throw EPropertyError("Propriedade " + nome + " não existe na classe " + real.nome);
+    for (const TClasseInfo* c = &real; c; c = c->ancestral)
+        for (auto& pp : c->propriedadesProprias)
+            if (&pp == p) return {p, c};
+    return {p, &real};
+}
+
+}  // namespace
+
+script::Value TQor_Compilador_Executor::GenericGetIndexedProp(script::ObjectHandle Instance,
+                                                              const std::string&,
+                                                              const std::string& PropName,
+                                                              std::vector<script::Value>& Params) {
+    return Guard("GenericGetProp", [&]() -> script::Value {
+        auto [objeto, real] = TTabelaHandles::Buscar(static_cast<uint32_t>(Instance));
+        if (!objeto) throw EObjetoInvalido("Objeto inválido ou já liberado");
+        auto [p, dono] = PropriedadeDe(*real, PropName);
+        if (!p->lerIndexado)
+            throw EPropertyError("A propriedade " + PropName + " é somente escrita");
+        return p->lerIndexado(real->Converter(objeto, *dono), Params);
+    });
+}
+
+void TQor_Compilador_Executor::GenericSetIndexedProp(script::ObjectHandle Instance,
+                                                     const std::string&,
+                                                     const std::string& PropName,
+                                                     std::vector<script::Value>& Params) {
+    Guard("GenericSetProp", [&] {
+        auto [objeto, real] = TTabelaHandles::Buscar(static_cast<uint32_t>(Instance));
+        if (!objeto) throw EObjetoInvalido("Objeto inválido ou já liberado");
+        auto [p, dono] = PropriedadeDe(*real, PropName);
+        if (!p->escreverIndexado)
+            throw EPropertyError("A propriedade " + PropName + " é somente leitura");
+        p->escreverIndexado(real->Converter(objeto, *dono), Params);
     });
 }
 

@@ -153,6 +153,13 @@ private:
                                  const std::string& PropName);
     void GenericSetProp(script::ObjectHandle Instance, const std::string& ClassType,
                         const std::string& PropName, const script::Value& Value);
+    // Indexed properties (Fields[i], FieldValues['X']): the index values come first in Params,
+    // then, for a write, the new value.
+    script::Value GenericGetIndexedProp(script::ObjectHandle Instance, const std::string& ClassType,
+                                        const std::string& PropName,
+                                        std::vector<script::Value>& Params);
+    void GenericSetIndexedProp(script::ObjectHandle Instance, const std::string& ClassType,
+                               const std::string& PropName, std::vector<script::Value>& Params);
     void RetornarVariaveis();
     // Frees an object the script owned (constructed, or returned by a routine) and no longer holds.
     void LiberarObjeto(script::ObjectHandle handle);

@@ -67,6 +67,20 @@ std::string TMetodoInfo::Sintaxe() const {
     return s;
 }
 
+std::string TPropriedadeInfo::Declaracao() const {
+    std::string s = nome;
+    if (Indexada()) {
+        s += "[";
+        for (size_t i = 0; i < indices.size(); ++i) {
+            if (i) s += "; ";
+            if (indices[i].modo == TModoParametro::Const) s += "const ";
+            s += indices[i].nome + ": " + indices[i].tipo;
+        }
+        s += "]";
+    }
+    return s + ": " + tipo;
+}
+
 std::vector<const TMetodoInfo*> TClasseInfo::Metodos() const {
     std::vector<const TMetodoInfo*> r;
     for (const TClasseInfo* c = this; c; c = c->ancestral)
@@ -238,6 +252,26 @@ namespace conversao {
 void FalhaConversao(const std::string& esperado, const script::Value& v) {
     throw EInvalidCast("Conversão de tipo inválida: esperado " + esperado + ", recebido " +
                        NomeKind(v));
+}
+
+unsigned ParaConjunto(const script::Value& v, const std::vector<std::string>& nomes,
+                      const char* tipo) {
+    if (Vazio(v)) return 0;
+    if (v.kind() == script::VK::Int) return static_cast<unsigned>(v.i());
+    if (v.kind() != script::VK::Arr) FalhaConversao(std::string("conjunto de ") + tipo, v);
+    unsigned bits = 0;
+    for (const script::Value& item : v.a()->items) {
+        const script::Value& e = item.kind() == script::VK::Ref ? *item.p() : item;
+        bits |= 1u << ParaOrdinal(e, nomes, tipo);
+    }
+    return bits;
+}
+
+script::Value DeConjunto(unsigned bits, size_t quantos) {
+    auto* a = new script::ArrRep;
+    for (size_t i = 0; i < quantos; ++i)
+        if ((bits >> i) & 1u) a->items.push_back(script::Value::Int(static_cast<int64_t>(i)));
+    return script::Value::Arr(a);
 }
 
 int64_t ParaInteiro(const script::Value& v) {

@@ -75,6 +75,7 @@ struct TParametroInfo {
     std::string padrao;                   // default value text of the platform's classes
     const TClasseInfo* classe = nullptr;  // the parameter's class when it is an object
     const std::vector<std::string>* valoresEnum = nullptr;  // value names of an enumeration
+    std::string nomeEnum;  // that enumeration's name (the type of a set is another name)
     bool Objeto() const { return classe != nullptr; }
 };
 
@@ -109,8 +110,19 @@ struct TPropriedadeInfo {
     TVisibilidade visibilidade = TVisibilidade::Public;
     const TClasseInfo* classe = nullptr;  // the property's class when it holds an object
     const std::vector<std::string>* valoresEnum = nullptr;
+    std::string nomeEnum;
     std::function<script::Value(void* instancia)> ler;                    // empty: write-only
     std::function<void(void* instancia, const script::Value&)> escrever;  // empty: read-only
+
+    // An indexed property (Fields[Index: Integer]) has index parameters; it is read with the
+    // index values and written with the index values followed by the new value.
+    std::vector<TParametroInfo> indices;
+    bool padrao = false;  // the class's default property: Obj[X]
+    std::function<script::Value(void* instancia, std::vector<script::Value>& args)> lerIndexado;
+    std::function<void(void* instancia, std::vector<script::Value>& args)> escreverIndexado;
+    bool Indexada() const { return !indices.empty(); }
+    // "Fields[Index: Integer]: TField", or "Nome: Tipo" for a plain property.
+    std::string Declaracao() const;
 };
 
 struct TClasseInfo {
@@ -207,9 +219,23 @@ struct TEnumeradoScript;  // static const char* Nome(); static const std::vector
 // The value names joined by ", " as AddEnum takes them.
 std::string JuntarValores(const std::vector<std::string>& valores);
 
+// A set of an enumeration declared with QV_ENUMERADO_SCRIPT ([loCaseInsensitive]): bit n is the
+// value of ordinal n. Scripts write it as a set constructor, which crosses as an array of
+// ordinals (an integer is taken as the bits themselves); a set read back reaches the script as
+// such an array.
+template <class E>
+struct TConjunto {
+    unsigned bits = 0;
+    bool Contem(E e) const { return (bits >> static_cast<unsigned>(e)) & 1u; }
+};
+
 namespace conversao {
 
 [[noreturn]] void FalhaConversao(const std::string& esperado, const script::Value& v);
+
+unsigned ParaConjunto(const script::Value& v, const std::vector<std::string>& nomes,
+                      const char* tipo);
+script::Value DeConjunto(unsigned bits, size_t quantos);
 
 int64_t ParaInteiro(const script::Value& v);    // integers only
 double ParaDouble(const script::Value& v);      // integers, floats, currency, dates
@@ -289,6 +315,17 @@ struct Tipo<E, std::enable_if_t<std::is_enum_v<E>>> {
     }
     static script::Value Para(E x) { return script::Value::Int(static_cast<int64_t>(x)); }
 };
+template <class E>
+struct Tipo<TConjunto<E>> {
+    // The type name scripts see for a set parameter or property.
+    static std::string Nome() { return "Variant"; }
+    static TConjunto<E> De(const script::Value& v) {
+        return {ParaConjunto(v, TEnumeradoScript<E>::Valores(), TEnumeradoScript<E>::Nome())};
+    }
+    static script::Value Para(TConjunto<E> x) {
+        return DeConjunto(x.bits, TEnumeradoScript<E>::Valores().size());
+    }
+};
 template <class T>
 struct Tipo<T*, std::enable_if_t<std::is_class_v<T>>> {
     static const TClasseInfo* Classe() { return &TClasseScript<std::remove_const_t<T>>::Info(); }
@@ -309,11 +346,33 @@ const TClasseInfo* ClasseDe() {
 }
 
 template <class T>
+struct EnumDoConjunto {
+    using E = void;
+};
+template <class E2>
+struct EnumDoConjunto<TConjunto<E2>> {
+    using E = E2;
+};
+
+// The enumeration of a parameter or property: its own, or its set's, whose value names the
+// script must know too.
+template <class T>
 const std::vector<std::string>* ValoresEnumDe() {
     if constexpr (std::is_enum_v<Nu<T>>)
         return &TEnumeradoScript<Nu<T>>::Valores();
+    else if constexpr (!std::is_void_v<typename EnumDoConjunto<Nu<T>>::E>)
+        return &TEnumeradoScript<typename EnumDoConjunto<Nu<T>>::E>::Valores();
     else
         return nullptr;
+}
+template <class T>
+std::string NomeEnumDe() {
+    if constexpr (std::is_enum_v<Nu<T>>)
+        return TEnumeradoScript<Nu<T>>::Nome();
+    else if constexpr (!std::is_void_v<typename EnumDoConjunto<Nu<T>>::E>)
+        return TEnumeradoScript<typename EnumDoConjunto<Nu<T>>::E>::Nome();
+    else
+        return {};
 }
 
 }  // namespace conversao
@@ -484,6 +543,7 @@ public:
         pi.visibilidade = vis;
         pi.classe = conversao::ClasseDe<N>();
         pi.valoresEnum = conversao::ValoresEnumDe<N>();
+        pi.nomeEnum = conversao::NomeEnumDe<N>();
         std::string t = pi.tipo;
         if (ler)
             pi.ler = [ler, t](void* o) {
@@ -493,6 +553,40 @@ public:
         if (escrever)
             pi.escrever = [escrever](void* o, const script::Value& v) {
                 escrever(*static_cast<C*>(o), conversao::Tipo<N>::De(v));
+            };
+        info_.propriedadesProprias.push_back(std::move(pi));
+        return *this;
+    }
+
+    // An indexed property read and written through functions of the object and the index:
+    //   .PropIndexada<TField*, int32_t>("Fields", "Index", +[](C& c, int32_t i) {...})
+    template <class T, class I>
+    TDeclaracaoClasse& PropIndexada(std::string nome, P indice, T (*ler)(C&, I),
+                                    void (*escrever)(C&, I, T) = nullptr, bool padrao = false,
+                                    std::string tipo = {}) {
+        using N = conversao::Nu<T>;
+        using NI = conversao::Nu<I>;
+        TPropriedadeInfo pi;
+        pi.nome = std::move(nome);
+        pi.tipo = tipo.empty() ? conversao::Tipo<N>::Nome() : tipo;
+        pi.classe = conversao::ClasseDe<N>();
+        pi.valoresEnum = conversao::ValoresEnumDe<N>();
+        pi.nomeEnum = conversao::NomeEnumDe<N>();
+        pi.padrao = padrao;
+        pi.indices.push_back(Parametro<I>(indice));
+        std::string t = pi.tipo;
+        if (ler)
+            pi.lerIndexado = [ler, t](void* o, std::vector<script::Value>& args) {
+                static const script::Value vazio;
+                I i = conversao::Tipo<NI>::De(args.empty() ? vazio : args[0]);
+                return detalhe::AjustarRetorno(
+                    conversao::Tipo<N>::Para(ler(*static_cast<C*>(o), i)), t);
+            };
+        if (escrever)
+            pi.escreverIndexado = [escrever](void* o, std::vector<script::Value>& args) {
+                if (args.size() < 2) throw EPropertyError("Valor não informado");
+                escrever(*static_cast<C*>(o), conversao::Tipo<NI>::De(args[0]),
+                         conversao::Tipo<N>::De(args[1]));
             };
         info_.propriedadesProprias.push_back(std::move(pi));
         return *this;
@@ -517,6 +611,7 @@ public:
         pi.visibilidade = vis;
         pi.classe = conversao::ClasseDe<T>();
         pi.valoresEnum = conversao::ValoresEnumDe<T>();
+        pi.nomeEnum = conversao::NomeEnumDe<T>();
         std::string t = pi.tipo;
         pi.ler = [ler, t](void* o) {
             return detalhe::AjustarRetorno(conversao::Tipo<T>::Para((static_cast<C*>(o)->*ler)()),
@@ -579,6 +674,7 @@ private:
         pi.padrao = p.padrao;
         pi.classe = conversao::ClasseDe<T>();
         pi.valoresEnum = conversao::ValoresEnumDe<T>();
+        pi.nomeEnum = conversao::NomeEnumDe<T>();
         return pi;
     }
 

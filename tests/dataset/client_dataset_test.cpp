@@ -263,6 +263,55 @@ TEST_F(DataSetTest, FilterExpressions) {
     EXPECT_EQ(ds.RecordCount(), 5);  // a blank filter filters nothing
 }
 
+TEST_F(DataSetTest, FilterOptionsCaseAndPartialText) {
+    constexpr TFilterOptions ci = foCaseInsensitive, inteiro = foNoPartialCompare;
+    struct Case {
+        const char* filter;
+        TFilterOptions options;
+        std::vector<int> ids;
+    } cases[] = {
+        {"NOME = 'B*'", 0, {1, 5}},
+        {"NOME = 'b*'", ci, {1, 5}},
+        {"NOME = 'B*'", inteiro, {}},
+        {"NOME <> 'A*'", 0, {1, 2, 3, 5}},
+        {"'A*' = NOME", 0, {}},  // only a constant on the right stands for a prefix
+        {"UPPER(NOME) = 'AN*'", 0, {2, 4}},
+        {"NOME IN ('ANA', 'carla')", ci, {2, 3, 4}},
+        {"NOME LIKE 'a%'", ci, {2, 4}},
+        {"NOME > 'b'", ci, {1, 3, 5}},
+        {"NOME > 'b'", 0, {}},
+    };
+    for (const Case& c : cases) {
+        ds.SetFilterOptions(c.options);
+        ds.SetFilter(c.filter);
+        ds.SetFiltered(true);
+        EXPECT_EQ(Ids(ds), c.ids) << c.filter << " " << c.options;
+        ds.SetFiltered(false);
+    }
+}
+
+TEST_F(DataSetTest, UniqueIndexesRefuseRepeatedKeys) {
+    ds.AddIndex("PK", "ID", ixPrimary);
+    EXPECT_THROW(ds.AddIndex("NOMES", "NOME", ixUnique), EDatabaseError);  // Bruno twice
+    EXPECT_EQ(ds.IndexDefs().IndexOf("NOMES"), -1);
+    ds.AddIndex("NOMES", "NOME;ID", ixUnique | ixCaseInsensitive);
+    ds.First();
+    ds.Edit();
+    ds.FieldByName("NOME").SetAsString("Outro");  // its own key may stay as it is
+    ds.Post();
+    ds.Edit();
+    ds.FieldByName("ID").SetAsInteger(2);
+    EXPECT_THROW(ds.Post(), EDatabaseError);
+    ds.Cancel();
+    ds.Append();
+    ds.FieldByName("ID").SetAsInteger(6);
+    ds.FieldByName("NOME").SetAsString("ANA");
+    ds.Post();  // ANA with another ID is another key
+    EXPECT_EQ(ds.RecordCount(), 6);
+    ds.IndexDefs().Clear();
+    EXPECT_EQ(ds.IndexDefs().Count(), 0);
+}
+
 TEST_F(DataSetTest, MalformedFilterNamesThePosition) {
     struct Case {
         const char* filter;

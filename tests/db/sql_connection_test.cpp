@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "db_test_util.h"
+#include "support/db_test_util.h"
 #include "platform/exception.h"
 
 namespace qv {

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "db_test_util.h"
+#include "support/db_test_util.h"
 #include "platform/encoding.h"
 #include "platform/exception.h"
 

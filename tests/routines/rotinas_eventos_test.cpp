@@ -40,7 +40,7 @@ TEST(RotinasEventos, ErrorsCarryTheEventThatFailedFirst) {
     TQor_Rotinas_Utilitario util;
     auto ds = Vendas();
     script::TStringList lista;
-    lista.items = {d + "\\nao_existe.txt"};
+    lista.SetStrings({d + "\\nao_existe.txt"});
 
     struct Caso {
         const char* evento;

@@ -215,7 +215,8 @@ TEST(Host, LibraryStringListsCrossTheBoundary) {
     h.s.AddMethod("function Quebrar(const Texto: string): TStringList",
                   [](ObjectHandle, const std::string&, const std::string&, std::vector<Value>& p) {
                       auto* l = new TStringList;
-                      l->SetDelimitedText(p[0].AsString(), U';', true);
+                      l->strictDelimiter = true;
+                      l->SetDelimitedText(p[0].AsString(), U';', U'"');
                       return Value::Int(static_cast<int64_t>(
                           reinterpret_cast<uintptr_t>(static_cast<NativeObject*>(l))));
                   });
@@ -223,7 +224,7 @@ TEST(Host, LibraryStringListsCrossTheBoundary) {
         "function Contar(Lista: TStrings): Integer",
         [](ObjectHandle, const std::string&, const std::string&, std::vector<Value>& p) {
             auto* l = dynamic_cast<TStringList*>(reinterpret_cast<NativeObject*>(p[0].AsHandle()));
-            return Value::Int(l ? static_cast<int64_t>(l->items.size()) : -1);
+            return Value::Int(l ? l->Count() : -1);
         });
     // the list a routine returns belongs to the script: freed by it or at the end of the run
     h.Run(

@@ -56,7 +56,7 @@ public:
         return l;
     }
     int32_t Linhas(script::TStringList* l) {
-        return l ? static_cast<int32_t>(l->items.size()) : -1;
+        return l ? static_cast<int32_t>(l->Strings().size()) : -1;
     }
     void Falhar(const std::string& m) { throw EConvertError(m); }
     void Iniciar() { TQor_FactoryDAO::GetInstancia()->IniciarTransacao(); }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "db_test_util.h"
+#include "support/db_test_util.h"
 #include "platform/process_args.h"
 #include "service/dao_qor_pontoentrada.h"
 #include "service/dao_qor_pontoentrada_agenda.h"

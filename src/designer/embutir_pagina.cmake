@@ -1,0 +1,18 @@
+# Writes OUT: a C++ source holding each of FILES as bytes, looked up by file name through
+# qv::designer::PageFile (pagina.h).
+set(body "// Generated from src/designer/web by embutir_pagina.cmake; do not edit.\n#include \"designer/pagina.h\"\n\nnamespace qv::designer {\nnamespace {\n")
+string(REPLACE "|" ";" FILES "${FILES}")
+set(table "")
+set(i 0)
+foreach(f IN LISTS FILES)
+  get_filename_component(name ${f} NAME)
+  file(READ ${f} hex HEX)
+  string(LENGTH "${hex}" len)
+  math(EXPR size "${len} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
+  string(APPEND body "const char kFile${i}[] = {${bytes} 0};\n")
+  string(APPEND table "        {\"${name}\", std::string_view(kFile${i}, ${size})},\n")
+  math(EXPR i "${i} + 1")
+endforeach()
+string(APPEND body "}  // namespace\n\nstd::optional<std::string_view> PageFile(std::string_view name) {\n    static const std::pair<std::string_view, std::string_view> files[] = {\n${table}    };\n    for (const auto& [n, data] : files)\n        if (n == name) return data;\n    return std::nullopt;\n}\n\n}  // namespace qv::designer\n")
+file(WRITE ${OUT} "${body}")
