@@ -255,7 +255,7 @@ bool Script::Compile() {
                 cd.props[Lower(p.name)] = std::move(pd);
             }
             for (auto& p : hc.indexedProps_) {
-                Signature sig = ParseSignature("function " + p.declaration, findType);
+                Signature sig = ParseSignature("function " + p.declaration, d.types, findType);
                 PropDecl pd;
                 pd.name = sig.name;
                 pd.type = sig.result;

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <thread>
 
-#include "support/db_test_util.h"
 #include "platform/exception.h"
+#include "support/db_test_util.h"
 
 namespace qv {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "support/db_test_util.h"
 #include "platform/encoding.h"
 #include "platform/exception.h"
+#include "support/db_test_util.h"
 
 namespace qv {
 namespace {

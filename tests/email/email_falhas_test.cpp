@@ -155,7 +155,7 @@ TEST_F(FalhasTest, UncaughtErrorEndsTheRunWithTheMessage) {
         test::RodarPA("begin EnviarEmail('', 'a@loja.com.br', 'x', 'y', ''); end.", &conn);
     EXPECT_EQ(r.erro, kCamadaBO +
                           "Não há servidor SMTP configurado para a empresa 1 (tabela "
-                          "BA_CONFIGNOTIFICACAOEMAIL)");
+                          "BA_CONFIGNOTIFICACAOEMAIL)\r\nLinha: 1:7");
 }
 
 }  // namespace

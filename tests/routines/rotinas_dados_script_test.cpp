@@ -51,10 +51,10 @@ begin
   IniciarTransacao;
   Inserir;
   WriteLn(VerificarTransacaoAberta);
-  FinalizarTransacao(False);
+  FinalizarTransacao(FALSE);
   IniciarTransacao;
   Inserir;
-  FinalizarTransacao(True);
+  FinalizarTransacao(TRUE);
   WriteLn(VerificarTransacaoAberta);
   Q := PrepararQuery;
   Q.SQL.Add('SELECT PK_PEDIDO, CODIGO FROM PEDIDO');
@@ -74,7 +74,7 @@ end.)",
                      &conn);
     ASSERT_EQ(r.erro, "") << r.saida;
     // The first key was rolled back; the generator had moved on.
-    EXPECT_EQ(r.saida, "157\nTrue\n158\nFalse\n1 1.58\nTrue\n159\n");
+    EXPECT_EQ(r.saida, "157\nTRUE\n158\nFALSE\n1 1.58\nTRUE\n159\n");
     const std::string exportado = test::ReadFile(dir.path().string() + "/consulta.sql");
     EXPECT_NE(exportado.find("WHERE 1 = 0"), std::string::npos) << exportado;
     // The transaction the script left open was rolled back at the end of the run.
@@ -98,7 +98,7 @@ begin
   V := CDSCriar;
   CDSUnirQuery(V, Q);
   Q.Free;
-  WriteLn(CDSSomarCampo(V, 'SUM(VALOR)', 'STATUS = ''P'''));
+  WriteLn(FloatToStr(CDSSomarCampo(V, 'SUM(VALOR)', 'STATUS = ''P''')));
   WriteLn(CDSRetornarValores(V, 'CLIENTE', ',', ''));
   WriteLn(CDSRetornarProximaSequencia(V, 'ID'));
   Dist := CDSDistinct(V, 'CLIENTE', '');
@@ -119,18 +119,18 @@ begin
   V.Free;
   V := ExecutarConsultaCDS(Q);
   N := CDSCriar;
-  CDSAdicionarCDS(V, N, 'VALOR > 15', False);
+  CDSAdicionarCDS(V, N, 'VALOR > 15', FALSE);
   WriteLn(N.Active);
-  CDSAdicionarCDS(V, N, 'VALOR > 15', True);
+  CDSAdicionarCDS(V, N, 'VALOR > 15', TRUE);
   WriteLn(N.RecordCount);
   CDSCopiarColunas(V, N);
-  CDSAdicionarRegistro(V, N, True);
+  CDSAdicionarRegistro(V, N, TRUE);
   WriteLn(N.RecordCount, ' ', N.FieldByName('CLIENTE').AsString);
   CDSCopiar(V, N);
   WriteLn(N.RecordCount);
   WriteLn(CDSLocalizarRegistro(N, 'CLIENTE', 'b'), ' ', CDSLocalizarRegistro(N, 'CLIENTE', 'B'),
     ' ', N.FieldByName('ID').AsInteger);
-  CDSAdicionarIndice(N, 'STATUS', False);
+  CDSAdicionarIndice(N, 'STATUS', FALSE);
   N.First;
   WriteLn(N.FieldByName('ID').AsInteger);
   CDSFiltrar(N, 'ID = 2');
@@ -148,11 +148,11 @@ end.)",
               "2 3\n"  // the clone does not take the origin's filter
               "0\n"    // the records changed through the clone left the origin's view
               "0 0\n"
-              "False\n"  // a dataset never created gets nothing without CriarColunas
+              "FALSE\n"  // a dataset never created gets nothing without CriarColunas
               "2\n"
               "1 A\n"
               "3\n"
-              "False True 2\n"
+              "FALSE TRUE 2\n"
               "2\n"  // the only F comes first by STATUS
               "<table border = \"1\"><tr><td><b>ID</b></td><td><b>CLIENTE</b></td><td><b>VALOR"
               "</b></td><td><b>STATUS</b></td></tr><tr><td><center>2</center></td><td><center>B"
@@ -164,7 +164,7 @@ TEST_F(RotinasDadosScript, DatasetErrorsCarryTheRoutineEvent) {
     Abrir("");
     auto r = RodarPA("begin CDSDistinct(nil, 'X', ''); end.", &conn);
     EXPECT_NE(r.erro.find("TQor_Rotinas_Utilitario.CDSDistinct"), std::string::npos) << r.erro;
-    r = RodarPA("begin WriteLn(CDSSomarCampo(nil, 'SUM(X)', '')); end.", &conn);
+    r = RodarPA("begin WriteLn(FloatToStr(CDSSomarCampo(nil, 'SUM(X)', ''))); end.", &conn);
     EXPECT_EQ(r.erro, "");
     EXPECT_EQ(r.saida, "0\n");
 }

@@ -85,7 +85,7 @@ begin
 end.)",
                      &conn);
     ASSERT_EQ(r.erro, "") << r.saida;
-    EXPECT_EQ(r.saida, "True 1\n");
+    EXPECT_EQ(r.saida, "TRUE 1\n");
     EXPECT_EQ(
         Linhas("SELECT I.INDICADOR_NOME, I.PKORIGEM, C.PROPRIEDADE, C.VALOR FROM "
                "QOR_INDICADOR I JOIN QOR_INDICADOR_CONFIG C ON C.FKINDICADOR = I.PKINDICADOR"),

@@ -29,7 +29,7 @@ begin
   ArquivoGerar(D + '\a.txt', 'Ação');
   ArquivoCopiar(D + '\a.txt', D + '\b.txt');
   ArquivoMover(D + '\b.txt', D + '\c.txt');
-  WriteLn(ArquivoValidarExiste(D + '\b.txt', False), ' ', ArquivoValidarExiste(D + '\c.txt', False));
+  WriteLn(ArquivoValidarExiste(D + '\b.txt', FALSE), ' ', ArquivoValidarExiste(D + '\c.txt', FALSE));
   WriteLn(ArquivoValidarAberto(D + '\c.txt'), ' ', DiretorioValidarExiste(D + '\c.txt'));
   L := TStringList.Create;
   L.Add(D + '\a.txt');
@@ -38,11 +38,11 @@ begin
   L.Free;
   ArquivoDeletar(D + '\a.txt');
   ArquivoGerar(D + '\d.txt', '');
-  WriteLn(ArquivoValidarExiste(D + '\d.txt', True), ' ', ArquivoValidarExiste(D + '\d.txt', False),
-    ' ', ArquivoValidarExiste(D + '\a.txt', False));
+  WriteLn(ArquivoValidarExiste(D + '\d.txt', TRUE), ' ', ArquivoValidarExiste(D + '\d.txt', FALSE),
+    ' ', ArquivoValidarExiste(D + '\a.txt', FALSE));
   WriteLn(ArquivoExtrairNome('C:\dados\arq.txt'), '|', ArquivoExtrairCaminho('C:\dados\arq.txt'),
     '|', ArquivoExtrairExtensao('x.tar.gz'));
-  ArquivoAbrir(D + '\x.zip', True);
+  ArquivoAbrir(D + '\x.zip', TRUE);
   ReproduzirSom(D + '\nada.wav');
   try
     ArquivoMover(D + '\nada.txt', D + '\y.txt');
@@ -53,9 +53,9 @@ end.)",
                             "%DIR%", d));
     ASSERT_EQ(r.erro, "") << r.saida;
     EXPECT_TRUE(Contem(r.saida,
-                       "False True\n"
-                       "False True\n"
-                       "True False False\n"
+                       "FALSE TRUE\n"
+                       "FALSE TRUE\n"
+                       "TRUE FALSE FALSE\n"
                        "arq.txt|C:\\dados|.gz\n"
                        "Erro desconhecido.\r\n\r\nCamada: Utils\r\n"
                        "Evento: TQor_Rotinas_Arquivo.ArquivoCopiar\r\nErro: "))
@@ -77,12 +77,12 @@ begin
   WriteLn(CaracterFormatarCampoData(Data, 0, '/'));
   WriteLn(CaracterFormatarCampoData(Data, 'tpUTCsemGMT', ''));
   WriteLn('[', CaracterFormatarCampoData(Data, 9, '/'), ']');
-  WriteLn(CaracterFormatarValor(1234.565, 2, tmValor, True));
+  WriteLn(CaracterFormatarValor(1234.565, 2, tmValor, TRUE));
   WriteLn(Ord(tpDate));
-  WriteLn(CaracterFormatarValor(0, 2, 4, False), '|', CaracterFormatarValor(5, 2, 9, True), '|');
-  WriteLn(CaracterPreencherString('42', 5, tpZero, taDireita, False));
-  WriteLn(CaracterPreencherString('ab', 7, 'tpHifen', 'taCentro', False));
-  WriteLn(CaracterFormatarString('Ação nº 5/2024', 0, False, True, tfNormal));
+  WriteLn(CaracterFormatarValor(0, 2, 4, FALSE), '|', CaracterFormatarValor(5, 2, 9, TRUE), '|');
+  WriteLn(CaracterPreencherString('42', 5, tpZero, taDireita, FALSE));
+  WriteLn(CaracterPreencherString('ab', 7, 'tpHifen', 'taCentro', FALSE));
+  WriteLn(CaracterFormatarString('Ação nº 5/2024', 0, FALSE, TRUE, tfNormal));
   WriteLn(CaracterValorPorExtenso(1001.5));
   WriteLn(CaracterSubstituirString('Casa CASA casa', 'casa', 'lar'));
   L := QuebrarTexto('a; b ;c', ';');
@@ -117,8 +117,8 @@ begin
 end;
 begin
   D := CDSCriar;
-  D.FieldDefs.Add('QUANDO', ftDate, 0, False);
-  D.FieldDefs.Add('LETRA', ftString, 5, False);
+  D.FieldDefs.Add('QUANDO', ftDate, 0, FALSE);
+  D.FieldDefs.Add('LETRA', ftString, 5, FALSE);
   D.CreateDataSet;
   Linha('A'); Linha('B'); Linha('A');
   CDSAplicarValorCampo(D, 'QUANDO', '31/12/2024', 'LETRA = ''A''');
@@ -139,16 +139,18 @@ begin
   D.Free;
 end.)");
     ASSERT_EQ(r.erro, "") << r.saida;
-    EXPECT_EQ(r.saida, "2024-12-31 False\nTrue\n2 A\n1 B\nFalse True\n");
+    EXPECT_EQ(r.saida, "2024-12-31 FALSE\nTRUE\n2 A\n1 B\nFALSE TRUE\n");
 }
 
 TEST(RotinasScript, RoundingKeepsEveryDecimalOfADouble) {
     auto r = RodarPA(R"(
 begin
-  WriteLn(ArredondarPadraoInternacional(2.675, 2));
-  WriteLn(ArredondarPadraoInternacional(1.23456789, 6));
-  WriteLn(ArredondarValorPorcento(300, 100, 2), ' ', ArredondarPercentualRepresentacao(300, 100, 2));
-  WriteLn(ArredondarValorPercentual(19.99, 7, 2), ' ', ArredondarValorPorcento(0, 5, 2));
+  WriteLn(FloatToStr(ArredondarPadraoInternacional(2.675, 2)));
+  WriteLn(FloatToStr(ArredondarPadraoInternacional(1.23456789, 6)));
+  WriteLn(FloatToStr(ArredondarValorPorcento(300, 100, 2)), ' ',
+    FloatToStr(ArredondarPercentualRepresentacao(300, 100, 2)));
+  WriteLn(FloatToStr(ArredondarValorPercentual(19.99, 7, 2)), ' ',
+    FloatToStr(ArredondarValorPorcento(0, 5, 2)));
 end.)");
     ASSERT_EQ(r.erro, "") << r.saida;
     EXPECT_EQ(r.saida, "2,67\n1,234568\n33,33 66,67\n1,4 0\n");
@@ -158,15 +160,15 @@ TEST(RotinasScript, EachKindOfScriptGetsItsOwnRoutines) {
     // Report-only routines (amount in words of the math class, zero padding) do not compile
     // in an autonomous program; in a report script they run, and the PA-only ones are absent.
     for (const char* fonte : {"begin WriteLn(ValorPorExtenso(1)); end.",
-                              "begin WriteLn(PreencherZeroEsquerda('1', 3, False)); end."}) {
+                              "begin WriteLn(PreencherZeroEsquerda('1', 3, FALSE)); end."}) {
         auto r = RodarPA(fonte);
         EXPECT_FALSE(r.compilou) << fonte;
     }
     auto r = test::RodarRelatorio(R"(
 begin
   WriteLn(ValorPorExtenso(2.5));
-  WriteLn(PreencherZeroEsquerda(' 42 ', 5, False), ' ', PreencherZeroDireita('42', 5, False));
-  WriteLn(PreencherZeroEsquerda('123456', 3, True));
+  WriteLn(PreencherZeroEsquerda(' 42 ', 5, FALSE), ' ', PreencherZeroDireita('42', 5, FALSE));
+  WriteLn(PreencherZeroEsquerda('123456', 3, TRUE));
 end.)");
     ASSERT_EQ(r.erro, "") << r.saida;
     EXPECT_EQ(r.saida, "DOIS REAIS E CINQUENTA CENTAVOS\n00042 42000\n123\n");

@@ -32,14 +32,14 @@ TEST(StringListObjects, TravelWithTheirStrings) {
         "A, B: TStringList;");
     EXPECT_EQ(r.error, "");
     // [d,c,a,b] -> sorted [a,b,c,d] -> exchange [c,b,a,d] -> move 2 to 0 [a,c,b,d]
-    EXPECT_EQ(r.output, "10True\nTrueTrueTrue\na,c,b,d TrueFalseFalse\n0 -1\n0\n");
+    EXPECT_EQ(r.output, "10TRUE\nTRUETRUETRUE\na,c,b,d TRUEFALSEFALSE\n0 -1\n0\n");
 }
 
 TEST(StringListMoves, MoveExchangeAndSortedRefusals) {
     RunResult r =
         ComLista(std::string("L.CommaText := 'a,b,c,d'; L.Move(0, 2); ") + kDump +
                  "L.Move(3, 0); L.Exchange(1, 3); " + kDump +
-                 "L.Sorted := True; "
+                 "L.Sorted := TRUE; "
                  "try L.Move(0, 1) except on E: EStringListError do WriteLn(E.Message) end;"
                  "try L.Insert(0, 'x') except on E: EStringListError do WriteLn('I') end;"
                  "try L[0] := 'x' except on E: EStringListError do WriteLn('P') end;" +
@@ -57,7 +57,7 @@ TEST(StringListOrder, FollowsTheWindowsLocale) {
                              "L.Sort; ") +
                  kDump +
                  "WriteLn(L.IndexOf('ALICE'), L.IndexOf('Alvaro'), L.IndexOf('ZÉ'));"
-                 "L.Clear; L.CaseSensitive := True; L.CommaText := 'B,b,A,a,á'; L.Sort; " +
+                 "L.Clear; L.CaseSensitive := TRUE; L.CommaText := 'B,b,A,a,á'; L.Sort; " +
                  kDump + "WriteLn(L.IndexOf('a'), L.IndexOf('ALICE'));");
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(r.output,
@@ -67,7 +67,7 @@ TEST(StringListOrder, FollowsTheWindowsLocale) {
 
 TEST(StringListSearch, FindReportsWhereTheStringIsOrWouldGo) {
     RunResult r = ComLista(
-        "L.Sorted := True; L.CommaText := 'Carla,Ana,bruno';\n"
+        "L.Sorted := TRUE; L.CommaText := 'Carla,Ana,bruno';\n"
         "WriteLn(L.Find('BRUNO', i), i); WriteLn(L.Find('Beto', i), i); "
         "WriteLn(L.Find('Zé', i), i);\n"
         "L.Duplicates := dupAccept; L.Add('ana'); L.Add('ANA'); WriteLn(L.Find('Ana', i), i, "
@@ -75,7 +75,7 @@ TEST(StringListSearch, FindReportsWhereTheStringIsOrWouldGo) {
         "L.Clear; L.Duplicates := dupIgnore; L.Text := 'b'#13#10'a'#13#10'B'; "
         "WriteLn(L.CommaText);");
     EXPECT_EQ(r.error, "");
-    EXPECT_EQ(r.output, "True1\nFalse1\nFalse3\nTrue05\na,b\n");
+    EXPECT_EQ(r.output, "TRUE1\nFALSE1\nFALSE3\nTRUE05\na,b\n");
 }
 
 TEST(StringListNameValue, AnySeparatorAndValueFromIndex) {
@@ -86,7 +86,7 @@ TEST(StringListNameValue, AnySeparatorAndValueFromIndex) {
         "L.Names[1], '|', L.Names[0]);\n"
         "L.ValueFromIndex[0] := 'smtp'; L.Values['usuario'] := 'erp'; WriteLn(L.CommaText);\n"
         "L.ValueFromIndex[0] := ''; L.AddPair('a', 'b').AddPair('c', 'd'); WriteLn(L.CommaText);\n"
-        "L.Sorted := True; L.Values['a'] := 'z'; WriteLn(L.CommaText);");
+        "L.Sorted := TRUE; L.Values['a'] := 'z'; WriteLn(L.CommaText);");
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(r.output,
               "mail:25|2|||host\n"
@@ -98,10 +98,10 @@ TEST(StringListNameValue, AnySeparatorAndValueFromIndex) {
 TEST(StringListDelimited, QuoteCharAndStrictDelimiter) {
     RunResult r =
         ComLista(std::string("L.QuoteChar := ''''; L.Delimiter := ';'; L.StrictDelimiter := "
-                             "True;\nL.DelimitedText := 'a b;''c;d'';e;;'; ") +
+                             "TRUE;\nL.DelimitedText := 'a b;''c;d'';e;;'; ") +
                  kDump +
                  "WriteLn(L.DelimitedText); WriteLn(L.CommaText);\n"
-                 "L.StrictDelimiter := False; L.DelimitedText := ' a b;''c;d'''; " +
+                 "L.StrictDelimiter := FALSE; L.DelimitedText := ' a b;''c;d'''; " +
                  kDump + "WriteLn(L.DelimitedText);");
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(r.output,

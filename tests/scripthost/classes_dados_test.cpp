@@ -92,7 +92,7 @@ const char* kMsg =
 // (4, Carla, 7) (5, ana, null).
 const char* kDados =
     "C := TClientDataSet.Create(nil);\n"
-    "C.FieldDefs.Add('ID', ftInteger, 0, True);\n"
+    "C.FieldDefs.Add('ID', ftInteger, 0, TRUE);\n"
     "C.FieldDefs.Add('NOME', ftString, 10);\n"
     "C.FieldDefs.Add('VALOR', ftFMTBcd, 2);\n"
     "C.CreateDataSet;\n"
@@ -133,18 +133,18 @@ TEST_F(ClassesDados, DataSetFieldsValuesAndStates) {
               "C.Free;\nend.");
     EXPECT_EQ(r.erro, "");
     EXPECT_EQ(r.saida,
-              "TrueFalse\n"
-              "33 NOME True\n"
+              "TRUEFALSE\n"
+              "33 NOME TRUE\n"
               "Ana 10,5 10,50 0\n"
-              "TrueTrue 3\n"
-              "TrueFalse\n"
-              "True\n"
-              "TrueFalse6 Davi\n"
-              "True\n"
+              "TRUETRUE 3\n"
+              "TRUEFALSE\n"
+              "TRUE\n"
+              "TRUEFALSE6 Davi\n"
+              "TRUE\n"
               "10Ada\n"
-              "True\n"
-              "True\n"
-              "False\n"
+              "TRUE\n"
+              "TRUE\n"
+              "FALSE\n"
               "Campo 'NADA' não encontrado\n");
 }
 
@@ -155,19 +155,19 @@ TEST_F(ClassesDados, FieldMembersAreThePlatformsForDatasetAndQueryFieldsAlike) {
         "Ord(F.DataType), ' ', F.DataType = ftString, ' ', F.Size, ' ', F.Index, ' ', "
         "C.Fields[0].Required, F.Required);\n"
         "C.Edit; F.Clear; WriteLn(F.IsNull, F.AsString = ''); C.Cancel; WriteLn(F.IsNull);\n"
-        "F.ReadOnly := True; C.Edit;\n"
+        "F.ReadOnly := TRUE; C.Edit;\n"
         "try F.AsString := 'x' except on E: Exception do WriteLn(Msg(E)) end;\n"
-        "F.ReadOnly := False; C.Cancel;\n"
+        "F.ReadOnly := FALSE; C.Cancel;\n"
         "C.Append; C['NOME'] := 'sem id';\n"
         "try C.Post except on E: Exception do WriteLn(Msg(E)) end; C.Cancel;\n"
-        "C.Fields[0].Required := False; C.Append; C['NOME'] := 'agora'; C.Post; "
+        "C.Fields[0].Required := FALSE; C.Append; C['NOME'] := 'agora'; C.Post; "
         "WriteLn(C.RecordCount);",
         "F: TField;"));
     EXPECT_EQ(r.erro, "");
     EXPECT_EQ(r.saida,
-              "TStringField TIntegerField TFMTBCDField 1 True 10 1 TrueFalse\n"
-              "TrueTrue\n"
-              "False\n"
+              "TStringField TIntegerField TFMTBCDField 1 TRUE 10 1 TRUEFALSE\n"
+              "TRUETRUE\n"
+              "FALSE\n"
               "O campo 'NOME' não pode ser modificado\n"
               "O campo 'ID' deve ter um valor\n"
               "6\n");
@@ -188,14 +188,14 @@ TEST_F(ClassesDados, LocateAndLookupWithTheirOptions) {
         "try C.Locate('ID;NOME', 1, []) except on E: Exception do WriteLn(Msg(E)) end;"));
     EXPECT_EQ(r.erro, "");
     EXPECT_EQ(r.saida,
-              "False 1\n"
-              "True 2\n"
-              "True 3\n"
-              "True 2\n"
-              "True 4\n"
-              "False 4\n"
-              "Bruna True 4\n"
-              "True 4\n"
+              "FALSE 1\n"
+              "TRUE 2\n"
+              "TRUE 3\n"
+              "TRUE 2\n"
+              "TRUE 4\n"
+              "FALSE 4\n"
+              "Bruna TRUE 4\n"
+              "TRUE 4\n"
               "Campo 'XPTO' não encontrado\n"
               "Informe os valores dos campos 'ID;NOME' com VarArrayOf\n");
 }
@@ -225,7 +225,7 @@ TEST_F(ClassesDados, IndexDefinitionsOrderAndUniqueKeys) {
               "3 IDX_DESC 2 NOME;ID\n"
               "Violação de chave no índice 'IDX_U'\n"
               "Violação de chave no índice 'IDX_U'\n"
-              "True3\n"
+              "TRUE3\n"
               "3 5 2 4 1 \n"  // nulls first, then 2,25 7 10,50
               "0\n");
 }
@@ -246,27 +246,27 @@ TEST_F(ClassesDados, BookmarksFollowTheirRecord) {
               "3 Bruna\n"
               "-110\n"
               "2 Bruna -1\n"  // Ana Bruna Carla ana bruno
-              "FalseTrue\n"
+              "FALSETRUE\n"
               "Registro não encontrado\n");
 }
 
 TEST_F(ClassesDados, AggregatesFollowTheFilterWhileActive) {
     Execucao r = Rodar(ComDados(
         "A := C.Aggregates.Add; A.AggregateName := 'TOTAL'; A.Expression := 'SUM(VALOR)';\n"
-        "A.Active := True; WriteLn(VarIsNull(A.Value), C.AggregatesActive);\n"
-        "C.AggregatesActive := True; WriteLn(A.Value);\n"
-        "C.Filter := 'ID > 1'; C.Filtered := True; WriteLn(C.Aggregates.Find('total').Value);\n"
-        "A := C.Aggregates.Add; A.Expression := 'COUNT(*)'; A.Active := True;\n"
+        "A.Active := TRUE; WriteLn(VarIsNull(A.Value), C.AggregatesActive);\n"
+        "C.AggregatesActive := TRUE; WriteLn(A.Value);\n"
+        "C.Filter := 'ID > 1'; C.Filtered := TRUE; WriteLn(C.Aggregates.Find('total').Value);\n"
+        "A := C.Aggregates.Add; A.Expression := 'COUNT(*)'; A.Active := TRUE;\n"
         "WriteLn(C.Aggregates.Count, ' ', C.Aggregates[1].Value);\n"
         "C.Aggregates.Clear; WriteLn(C.Aggregates.Count);",
         "A: TAggregate;"));
     EXPECT_EQ(r.erro, "");
-    EXPECT_EQ(r.saida, "TrueFalse\n19,75\n9,25\n2 4\n0\n");
+    EXPECT_EQ(r.saida, "TRUEFALSE\n19,75\n9,25\n2 4\n0\n");
 }
 
 TEST_F(ClassesDados, FilterOptionsCaseAndPartialComparison) {
     Execucao r = Rodar(ComDados(
-        "C.Filter := 'NOME = ''br*'''; C.Filtered := True; WriteLn(C.RecordCount);\n"
+        "C.Filter := 'NOME = ''br*'''; C.Filtered := TRUE; WriteLn(C.RecordCount);\n"
         "C.FilterOptions := [foCaseInsensitive]; WriteLn(C.RecordCount);\n"
         "C.FilterOptions := [foCaseInsensitive, foNoPartialCompare]; WriteLn(C.RecordCount);\n"
         "C.FilterOptions := []; C.Filter := 'NOME <> ''B*'''; WriteLn(C.RecordCount);\n"
@@ -284,7 +284,7 @@ TEST_F(ClassesDados, FilesKeepStructureIndexesAndEveryRecord) {
         if (c == '/') c = '\\';
     Execucao r = Rodar(std::string(kMsg) + kIds + "var C, D: TClientDataSet;\nbegin\n" + kDados +
                        "C.AddIndex('IDX_NOME', 'NOME', [ixDescending]);\n"
-                       "C.Filter := 'ID < 3'; C.Filtered := True;\n"
+                       "C.Filter := 'ID < 3'; C.Filtered := TRUE;\n"
                        "C.SaveToFile('" +
                        arquivo +
                        "', dfXML);\n"
@@ -300,7 +300,7 @@ TEST_F(ClassesDados, FilesKeepStructureIndexesAndEveryRecord) {
                        "') except on E: Exception do WriteLn(Pos('nada.json', Msg(E)) > 0) end;\n"
                        "D.Free; C.Free;\nend.");
     EXPECT_EQ(r.erro, "");
-    EXPECT_EQ(r.saida, "5 3 1 True 2\n2 5 4 3 1 \nbruno False\nTrue\n");
+    EXPECT_EQ(r.saida, "5 3 1 TRUE 2\n2 5 4 3 1 \nbruno FALSE\nTRUE\n");
 
     // the document itself, as dataset_file.h describes it
     nlohmann::json doc = nlohmann::json::parse(test::ReadFile(arquivo));
@@ -360,7 +360,7 @@ TEST_F(ConsultaScript, NavigatesCountsAndReadsItsFields) {
             "WriteLn(Q.Fields[1].FieldName, ' ', Q['NOME'], ' ', Q.FieldValues['ID'], ' ', "
             "F.IsNull, ' ', F.ClassName, ' ', Q.Fields[0].Required, F.Required, ' ', F.Index, ' ', "
             "F.DataType = ftFMTBcd);\n"
-            "Q.Next; WriteLn(Q.Bof, ' ', Q['ID'], ' ', F.AsFloat, ' ', "
+            "Q.Next; WriteLn(Q.Bof, ' ', Q['ID'], ' ', FloatToStr(F.AsFloat), ' ', "
             "FormatDateTime('dd/mm/yyyy', Q.FieldByName('DATA').AsDateTime));\n"
             "Q.First; WriteLn(Q.Bof, ' ', Q['ID']);\n"
             "Q.Last; WriteLn(Q.Eof, Q.Bof, ' ', Q['ID'], ' ', Q.RecordCount);\n"
@@ -373,17 +373,17 @@ TEST_F(ConsultaScript, NavigatesCountsAndReadsItsFields) {
         &conexao_);
     EXPECT_EQ(r.erro, "");
     EXPECT_EQ(r.saida,
-              "True\n"
-              "TrueTrueFalseFalse 2 44\n"
-              "NOME Beto 2 True TFMTBCDField TrueFalse 2 True\n"
-              "False 3 2,25 02/01/2025\n"
-              "True 2\n"
-              "TrueFalse 3 2\n"
+              "TRUE\n"
+              "TRUETRUEFALSEFALSE 2 44\n"
+              "NOME Beto 2 TRUE TFMTBCDField TRUEFALSE 2 TRUE\n"
+              "FALSE 3 2,25 02/01/2025\n"
+              "TRUE 2\n"
+              "TRUEFALSE 3 2\n"
               "Operação não permitida em um dataset unidirecional\n"
               "Não é possível modificar um dataset somente leitura\n"
               "Não é possível modificar um dataset somente leitura\n"
-              "TrueTrueTrue0\n"
-              "TrueTrue\n");
+              "TRUETRUETRUE0\n"
+              "TRUETRUE\n");
 }
 
 TEST_F(ConsultaScript, ParametersTakeTheirTypeAndValue) {
@@ -408,14 +408,14 @@ TEST_F(ConsultaScript, ParametersTakeTheirTypeAndValue) {
     EXPECT_EQ(r.erro, "");
     EXPECT_EQ(r.saida,
               "22 MIN NOME 2\n"
-              "0False\n"
-              "3 3 True\n"
-              "True\n"
+              "0FALSE\n"
+              "3 3 TRUE\n"
+              "TRUE\n"
               "2\n"
               "2 6\n"
               "01/01/1900\n"
               "31/12/1899 12:00\n"
-              "True 9\n"
+              "TRUE 9\n"
               "6 10,25\n");
 }
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <map>
 
-#include "support/db_test_util.h"
 #include "platform/process_args.h"
 #include "service/dao_qor_pontoentrada.h"
 #include "service/dao_qor_pontoentrada_agenda.h"
 #include "service/db_connection.h"
 #include "service/exceptions.h"
+#include "support/db_test_util.h"
 
 namespace qv {
 namespace {

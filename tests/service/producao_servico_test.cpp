@@ -93,7 +93,7 @@ TEST(ProducaoServico, EachRunIsRecordedWithItsOutcome) {
                  "QOR_SERVICO_EXECUCAO WHERE CDPONTOENTRADA = '030'");
     EXPECT_EQ(mensagem,
               "Erro desconhecido.//Camada: Utils/Evento: TQor_Compilador_Executor.Executar/"
-              "Erro: Sem saldo\n");
+              "Erro: Sem saldo/Linha: 1:7\n");
     // A clean stop takes the instance off the list.
     EXPECT_EQ(Consulta(db, "COUNT(*)", "QOR_SERVICO_INSTANCIA"), "0\n");
 }
