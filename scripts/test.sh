@@ -20,7 +20,7 @@ if [ "${QV_SKIP_SANITIZE:-0}" != 1 ]; then
   # Without the tracking those blocks are not scanned, and what the engine allocates is
   # suppressed in lsan.supp anyway.
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
-  export LSAN_OPTIONS=suppressions=$root/tests/sanitizer/lsan.supp
+  export LSAN_OPTIONS=suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   (cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 1800)
 
