@@ -29,7 +29,7 @@ if [ "${QV_SKIP_SANITIZE:-0}" != 1 ]; then
   # by side, the shared standard library), the script host and the service (scheduler and
   # executor threads). Only what those tests need is built.
   cmake -S . -B build-tsan -G Ninja -DQV_SANITIZE=thread -DQV_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
-  cmake --build build-tsan -j "$jobs" --target test_script test_scripthost test_service \
+  cmake --build build-tsan -j "$jobs" --target test_script test_scripthost test_service fuzz_script_replay \
     quorvanescript quorvaneservice
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/sanitizer/tsan.supp
   (cd build-tsan && ctest --output-on-failure -j "$jobs" --timeout 1800 -L '^(script|scripthost|service)$')
