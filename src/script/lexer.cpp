@@ -1,6 +1,7 @@
 #include "script/lexer.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <unordered_map>
 
@@ -61,6 +62,10 @@ const std::unordered_map<std::string, Tok>& Keywords() {
 
 bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+int HexDigit(char h) {
+    return std::isdigit(static_cast<unsigned char>(h)) ? h - '0' : std::tolower(h) - 'a' + 10;
+}
 
 }  // namespace
 
@@ -170,6 +175,107 @@ void Lexer::SkipInactive() {
     }
 }
 
+// $1F: an integer in hexadecimal.
+void Lexer::ReadHexNumber(Token& t) {
+    Advance();
+    if (!std::isxdigit(static_cast<unsigned char>(Peek())))
+        Fail("Número hexadecimal inválido", t.line, t.col);
+    uint64_t v = 0;
+    while (std::isxdigit(static_cast<unsigned char>(Peek()))) {
+        v = v * 16 + static_cast<uint64_t>(HexDigit(Peek()));
+        Advance();
+    }
+    t.kind = Tok::IntLit;
+    t.ival = static_cast<int64_t>(v);
+}
+
+// 12, 1.5, 2e3, 1.5E-2. A dot followed by a digit makes a real, so 1..2 stays a range; an
+// integer too large for Int64 is read as a real, as Pascal does.
+void Lexer::ReadNumber(Token& t) {
+    auto digit = [&](size_t k) { return std::isdigit(static_cast<unsigned char>(Peek(k))) != 0; };
+    size_t start = pos_;
+    while (digit(0)) Advance();
+    bool isFloat = false;
+    if (Peek() == '.' && digit(1)) {
+        isFloat = true;
+        Advance();
+        while (digit(0)) Advance();
+    }
+    if ((Peek() == 'e' || Peek() == 'E') &&
+        (digit(1) || ((Peek(1) == '+' || Peek(1) == '-') && digit(2)))) {
+        isFloat = true;
+        Advance();
+        if (Peek() == '+' || Peek() == '-') Advance();
+        while (digit(0)) Advance();
+    }
+    std::string num(src_.substr(start, pos_ - start));
+    if (!isFloat) {
+        errno = 0;
+        unsigned long long v = std::strtoull(num.c_str(), nullptr, 10);
+        if (errno != ERANGE && v <= static_cast<unsigned long long>(INT64_MAX)) {
+            t.kind = Tok::IntLit;
+            t.ival = static_cast<int64_t>(v);
+            return;
+        }
+    }
+    t.kind = Tok::FloatLit;
+    t.fval = std::strtod(num.c_str(), nullptr);
+}
+
+// A string literal: quoted pieces ('' inside stands for one quote) and #65 or #$41 character
+// codes, written next to each other with nothing between, make one string.
+void Lexer::ReadString(Token& t) {
+    t.kind = Tok::StrLit;
+    for (;;) {
+        if (Peek() == '\'')
+            ReadQuoted(t);
+        else if (Peek() == '#')
+            ReadCharCode(t);
+        else
+            return;
+    }
+}
+
+// 'text' up to its closing quote, on one line.
+void Lexer::ReadQuoted(Token& t) {
+    Advance();
+    for (;;) {
+        if (pos_ >= src_.size() || Peek() == '\n') Fail("Texto não terminado", t.line, t.col);
+        if (Peek() == '\'') {
+            Advance();
+            if (Peek() != '\'') return;
+            t.text += '\'';  // '' is a quote inside the text
+            Advance();
+            continue;
+        }
+        t.text += Peek();
+        Advance();
+    }
+}
+
+// #65 or #$41: one character by its code point, appended in UTF-8 (a lone surrogate becomes
+// the replacement character, since UTF-8 cannot hold it).
+void Lexer::ReadCharCode(Token& t) {
+    Advance();
+    bool hex = Peek() == '$';
+    if (hex) Advance();
+    auto isDigit = [&](char h) {
+        return hex ? std::isxdigit(static_cast<unsigned char>(h)) != 0
+                   : std::isdigit(static_cast<unsigned char>(h)) != 0;
+    };
+    uint32_t code = 0;
+    bool any = false;
+    while (isDigit(Peek())) {
+        code = code * (hex ? 16 : 10) + static_cast<uint32_t>(HexDigit(Peek()));
+        any = true;
+        if (code > 0x10FFFF) Fail("Código de caractere inválido", t.line, t.col);
+        Advance();
+    }
+    if (!any) Fail("Código de caractere inválido", t.line, t.col);
+    if (code >= 0xD800 && code <= 0xDFFF) code = 0xFFFD;
+    AppendUtf8(t.text, static_cast<char32_t>(code));
+}
+
 Token Lexer::Next() {
     SkipSpace();
     Token t;
@@ -193,108 +299,14 @@ Token Lexer::Next() {
         return t;
     }
     if (std::isdigit(static_cast<unsigned char>(c)) || c == '$') {
-        if (c == '$') {
-            Advance();
-            if (!std::isxdigit(static_cast<unsigned char>(Peek())))
-                Fail("Número hexadecimal inválido", t.line, t.col);
-            uint64_t v = 0;
-            while (std::isxdigit(static_cast<unsigned char>(Peek()))) {
-                char h = Peek();
-                v = v * 16 + static_cast<uint64_t>(std::isdigit(static_cast<unsigned char>(h))
-                                                       ? h - '0'
-                                                       : (std::tolower(h) - 'a' + 10));
-                Advance();
-            }
-            t.kind = Tok::IntLit;
-            t.ival = static_cast<int64_t>(v);
-            return t;
-        }
-        size_t start = pos_;
-        while (std::isdigit(static_cast<unsigned char>(Peek()))) Advance();
-        bool isFloat = false;
-        if (Peek() == '.' && std::isdigit(static_cast<unsigned char>(Peek(1)))) {
-            isFloat = true;
-            Advance();
-            while (std::isdigit(static_cast<unsigned char>(Peek()))) Advance();
-        }
-        if ((Peek() == 'e' || Peek() == 'E') &&
-            (std::isdigit(static_cast<unsigned char>(Peek(1))) ||
-             ((Peek(1) == '+' || Peek(1) == '-') &&
-              std::isdigit(static_cast<unsigned char>(Peek(2)))))) {
-            isFloat = true;
-            Advance();
-            if (Peek() == '+' || Peek() == '-') Advance();
-            while (std::isdigit(static_cast<unsigned char>(Peek()))) Advance();
-        }
-        std::string num(src_.substr(start, pos_ - start));
-        if (isFloat) {
-            t.kind = Tok::FloatLit;
-            t.fval = std::strtod(num.c_str(), nullptr);
-        } else {
-            errno = 0;
-            unsigned long long v = std::strtoull(num.c_str(), nullptr, 10);
-            if (errno == ERANGE || v > static_cast<unsigned long long>(INT64_MAX)) {
-                t.kind = Tok::FloatLit;
-                t.fval = std::strtod(num.c_str(), nullptr);
-            } else {
-                t.kind = Tok::IntLit;
-                t.ival = static_cast<int64_t>(v);
-            }
-        }
+        if (c == '$')
+            ReadHexNumber(t);
+        else
+            ReadNumber(t);
         return t;
     }
     if (c == '\'' || c == '#') {
-        t.kind = Tok::StrLit;
-        for (;;) {
-            if (Peek() == '\'') {
-                Advance();
-                for (;;) {
-                    if (pos_ >= src_.size() || Peek() == '\n')
-                        Fail("Texto não terminado", t.line, t.col);
-                    if (Peek() == '\'') {
-                        if (Peek(1) == '\'') {
-                            t.text += '\'';
-                            Advance();
-                            Advance();
-                            continue;
-                        }
-                        Advance();
-                        break;
-                    }
-                    t.text += Peek();
-                    Advance();
-                }
-            } else if (Peek() == '#') {
-                Advance();
-                uint32_t code = 0;
-                bool any = false;
-                if (Peek() == '$') {
-                    Advance();
-                    while (std::isxdigit(static_cast<unsigned char>(Peek()))) {
-                        char h = Peek();
-                        code = code * 16 +
-                               static_cast<uint32_t>(std::isdigit(static_cast<unsigned char>(h))
-                                                         ? h - '0'
-                                                         : (std::tolower(h) - 'a' + 10));
-                        any = true;
-                        if (code > 0x10FFFF) Fail("Código de caractere inválido", t.line, t.col);
-                        Advance();
-                    }
-                } else {
-                    while (std::isdigit(static_cast<unsigned char>(Peek()))) {
-                        code = code * 10 + static_cast<uint32_t>(Peek() - '0');
-                        any = true;
-                        if (code > 0x10FFFF) Fail("Código de caractere inválido", t.line, t.col);
-                        Advance();
-                    }
-                }
-                if (!any) Fail("Código de caractere inválido", t.line, t.col);
-                if (code >= 0xD800 && code <= 0xDFFF) code = 0xFFFD;
-                AppendUtf8(t.text, static_cast<char32_t>(code));
-            } else {
-                break;
-            }
-        }
+        ReadString(t);
         return t;
     }
     Advance();

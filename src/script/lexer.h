@@ -109,6 +109,11 @@ private:
     void SkipSpace();
     void ReadComment();
     void SkipInactive();
+    void ReadHexNumber(Token& t);
+    void ReadNumber(Token& t);
+    void ReadString(Token& t);
+    void ReadQuoted(Token& t);
+    void ReadCharCode(Token& t);
     char Peek(size_t k = 0) const { return pos_ + k < src_.size() ? src_[pos_ + k] : '\0'; }
     void Advance();
     [[noreturn]] void Fail(const std::string& msg, int line, int col);

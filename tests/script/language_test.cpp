@@ -30,6 +30,13 @@ const Case kCases[] = {
      "ok\n"},
     {"StringLiteralsWithCharCodesAndHex",
      "begin WriteLn('a'#13#10'b', #65#$42, ' ', $FF, ' ', 'it''s'); end.", "a\r\nbAB 255 it's\n"},
+    {"NumberAndStringLiteralForms",
+     "type TR = 1..3; var a: array[1..2] of Integer; r: TR;\n"
+     "begin a[1] := 7; r := 2; WriteLn('it''s'#13#10'x', '|', #$41#66, '|', '''', '|', #$e7);\n"
+     "  WriteLn(1e3:0:0, ' ', 15E-1:0:1, ' ', $ff + $FF, ' ', a[1], ' ', r, ' ', 1.5e+2:0:0);\n"
+     "  WriteLn(9223372036854775807, ' ', 9223372036854775808 > 1e18);\n"
+     "  case r of 1..2: WriteLn('range'); end; end.",
+     "it's\r\nx|AB|'|\u00e7\n1000 1.5 510 7 2 150\n9223372036854775807 TRUE\nrange\n"},
     {"CaseInsensitiveNames", "VAR Total: integer; BEGIN total := 2; WRITELN(TOTAL * 3) END.",
      "6\n"},
     {"IntegerArithmetic",
