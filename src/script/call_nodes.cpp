@@ -60,7 +60,17 @@ void CheckObject(ObjRef* o, const std::string& member) {
 
 // ---- calls ---------------------------------------------------------------------------------
 
+RefArgExpr::RefArgExpr(ExprP inner) : e(std::move(inner)) {
+    type = e->type;
+    auto* ix = As<IndexExpr>(e.get());
+    pins = ix && ix->InDynamicArray();
+}
+
 Value RefArgExpr::Eval(Frame& f) { return Value::Ref(e->Ref(f)); }
+
+Value RefArgExpr::EvalPinned(Frame& f, Value& pin) {
+    return Value::Ref(static_cast<IndexExpr*>(e.get())->PinnedRef(f, pin));
+}
 
 Flow ExitStmt::Run(Frame& f) {
     Mark(this, *f.x);
@@ -72,7 +82,9 @@ void ScriptCallExpr::PrepareArgs() {
     argModes.clear();
     for (auto& a : args) {
         ArgMode m = ArgMode::Value;
-        if (a->kind != ExprKind::RefArg) {
+        if (auto* r = As<RefArgExpr>(a.get())) {
+            if (r->pins) m = ArgMode::PinnedRef;
+        } else {
             TK k = a->type->k;
             if (k == TK::Int || k == TK::Enum)
                 m = ArgMode::Int;
@@ -100,6 +112,8 @@ auto ScriptCallExpr::Call(Frame& f, Take take) {
         throw EScriptRuntime("Estouro de pilha: variáveis locais demais em '" + fn->sig.name + "'");
     if (argModes.size() != args.size()) PrepareArgs();
     Value* base = x.stack + x.sp;
+    // the dynamic arrays that var arguments point into, held until the callee's slots are gone
+    std::vector<Value> pins;
     x.sp += n;
     x.depth++;
     struct Guard {
@@ -119,6 +133,10 @@ auto ScriptCallExpr::Call(Frame& f, Take take) {
             case ArgMode::Int: base[i].InitInt(a->EvalInt(f)); break;
             case ArgMode::Float: base[i].InitFloat(a->EvalFloat(f), VK::Float); break;
             case ArgMode::Date: base[i].InitFloat(a->EvalFloat(f), VK::Date); break;
+            case ArgMode::PinnedRef:
+                pins.emplace_back();
+                base[i] = static_cast<RefArgExpr*>(a)->EvalPinned(f, pins.back());
+                break;
             default: base[i] = a->Eval(f); break;
         }
     }
@@ -231,15 +249,39 @@ namespace {
 }
 }  // namespace
 
-Value* IndexExpr::Ref(Frame& f) {
-    Value* a = arr->Ref(f);
-    if (a->kind() == VK::Ref) a = a->p();
-    if (a->kind() != VK::Arr) OutOfRange(idx->EvalInt(f));
-    int64_t i = idx->EvalInt(f);
+namespace {
+// The element `i` of the array held by `a`, made unique first for value arrays.
+Value* ElementOf(Value* a, int64_t i, bool valueArray) {
     ArrRep* r = valueArray ? a->MutableArr() : a->a();
     int64_t k = i - r->low;
     if (k < 0 || k >= static_cast<int64_t>(r->items.size())) OutOfRange(i);
     return &r->items[static_cast<size_t>(k)];
+}
+}  // namespace
+
+Value* IndexExpr::Ref(Frame& f) {
+    Value* a = arr->Ref(f);
+    if (a->kind() == VK::Ref) a = a->p();
+    if (a->kind() != VK::Arr) OutOfRange(idx->EvalInt(f));
+    return ElementOf(a, idx->EvalInt(f), valueArray);
+}
+
+Value* IndexExpr::PinnedRef(Frame& f, Value& pin) {
+    auto* outer = As<IndexExpr>(arr.get());
+    Value* a = outer ? outer->PinnedRef(f, pin) : arr->Ref(f);
+    if (a->kind() == VK::Ref) a = a->p();
+    if (a->kind() != VK::Arr) OutOfRange(idx->EvalInt(f));
+    int64_t i = idx->EvalInt(f);
+    // the innermost dynamic array is the one whose block holds the reference's target; a
+    // record or static array inside it lives in a block of its own that the element keeps
+    if (!valueArray) pin = *a;
+    return ElementOf(a, i, valueArray);
+}
+
+bool IndexExpr::InDynamicArray() const {
+    if (!valueArray) return true;
+    auto* outer = As<IndexExpr>(arr.get());
+    return outer && outer->InDynamicArray();
 }
 
 Value IndexExpr::Eval(Frame& f) {

@@ -4,11 +4,17 @@
 
 namespace qv::script {
 
-// A var/out argument: the address of the caller's storage.
+// A var/out argument: the address of the caller's storage. When that storage is (inside) an
+// element of a dynamic array, the call holds the array while it runs (`pins`): the callee may
+// resize or replace the array, and the argument must never point into a freed block. It then
+// keeps referring to the element of the array as it was when the call began.
 struct RefArgExpr final : ExprOf<ExprKind::RefArg> {
     ExprP e;
-    explicit RefArgExpr(ExprP inner) : e(std::move(inner)) { type = e->type; }
+    bool pins;  // e is an element of a dynamic array, or a part of one
+    explicit RefArgExpr(ExprP inner);
     Value Eval(Frame& f) override;
+    // The reference, with `pin` holding the array it points into.
+    Value EvalPinned(Frame& f, Value& pin);
 };
 
 struct ScriptCallExpr final : ExprOf<ExprKind::ScriptCall> {
@@ -17,7 +23,7 @@ struct ScriptCallExpr final : ExprOf<ExprKind::ScriptCall> {
     int hops = 0;  // static links to follow from the caller's frame (nested routines)
     // How each argument is evaluated into its slot, worked out on the first call (the callee
     // may still be a forward declaration when the call is compiled).
-    enum class ArgMode : uint8_t { Value, Int, Float, Date };
+    enum class ArgMode : uint8_t { Value, Int, Float, Date, PinnedRef };
     std::vector<ArgMode> argModes;
     void PrepareArgs();
     Value Eval(Frame& f) override;
@@ -64,6 +70,13 @@ struct IndexExpr final : ExprOf<ExprKind::Index> {
     ExprP arr, idx;
     bool valueArray;  // static arrays copy on write; dynamic arrays are shared
     Value* Ref(Frame& f) override;
+    // As Ref, with `pin` set to the innermost dynamic array on the way to the element, so that
+    // a reference kept while script code runs (with, var arguments) outlives a resize or a
+    // replacement of that array: the array then gets a new block and the old one stays alive
+    // until `pin` lets it go.
+    Value* PinnedRef(Frame& f, Value& pin);
+    // True when the element lies in a dynamic array (directly or as a part of its element).
+    bool InDynamicArray() const;
     bool Addressable() const override { return arr->Addressable(); }
     Value Eval(Frame& f) override;
     int64_t EvalInt(Frame& f) override;

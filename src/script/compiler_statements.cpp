@@ -1,5 +1,6 @@
 // Statements and assignment.
 #include "script/compiler_impl.h"
+#include "script/record_nodes.h"
 
 namespace qv::script::compiling {
 
@@ -302,7 +303,14 @@ StmtP Compiler::ParseWith() {
         ++pushed;
     } while (Accept(Tok::Comma));
     Expect(Tok::KwDo);
+    size_t binds = block->body.size();
     if (tok_.kind != Tok::Semi && tok_.kind != Tok::KwEnd) block->body.push_back(ParseStatement());
+    for (size_t i = 0; i < binds; ++i)
+        if (auto* b = As<BindRefStmt>(block->body[i].get()); b && b->pin) {
+            auto u = std::make_unique<UnpinStmt>();
+            u->pin = b->pin.get();
+            block->body.push_back(std::move(u));
+        }
     withs_.resize(withs_.size() - pushed);
     return block;
 }

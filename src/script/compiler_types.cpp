@@ -259,6 +259,13 @@ bool Compiler::WithRecord(ExprP& e, BlockStmt& block, int l, int c) {
     tmp.slot = w.slot;
     if (w.byRef) {
         auto s = std::make_unique<BindRefStmt>();
+        if (auto* ix = As<IndexExpr>(e.get()); ix && ix->InDynamicArray()) {
+            Sym pin{Sym::Var};
+            pin.type = types::Variant();
+            pin.level = w.level;
+            pin.slot = NewSlot(pin.type);
+            s->pin = VarAccess(pin, l, c);
+        }
         s->target = std::move(e);
         s->holder = VarAccess(tmp, l, c);
         s->line = l;

@@ -39,9 +39,15 @@ Value SuccPredExpr::Eval(Frame& f) {
 
 Flow BindRefStmt::Run(Frame& f) {
     Mark(this, *f.x);
-    Value* p = target->Ref(f);
+    Value* p =
+        pin ? static_cast<IndexExpr*>(target.get())->PinnedRef(f, *pin->Ref(f)) : target->Ref(f);
     if (p->kind() == VK::Ref) p = p->p();
     *holder->Ref(f) = Value::Ref(p);
+    return Flow::Normal;
+}
+
+Flow UnpinStmt::Run(Frame& f) {
+    pin->Ref(f)->Clear();
     return Flow::Normal;
 }
 

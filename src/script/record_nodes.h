@@ -25,10 +25,21 @@ struct SuccPredExpr final : ExprOf<ExprKind::SuccPred> {
 };
 
 // `with` on a record held in storage: the with slot refers to that storage, so the fields
-// named inside the statement are the record's own, not a copy's.
+// named inside the statement are the record's own, not a copy's. When the record is an element
+// of a dynamic array, a second slot holds that array for the statement's length: the body may
+// resize or replace the array, and the with slot must never point into a freed block. It then
+// keeps referring to the element of the array as it was when the with began.
 struct BindRefStmt final : StmtOf<StmtKind::BindRef> {
     ExprP target;  // the record's storage
     ExprP holder;  // the with slot, read as plain storage
+    ExprP pin;     // the slot holding the array (nullptr: not in a dynamic array)
+    Flow Run(Frame& f) override;
+};
+
+// The end of a with that holds an array: lets the array go. Leaving the with by an exception,
+// Exit or goto skips it; the frame's end or the next run of the with lets the array go then.
+struct UnpinStmt final : StmtOf<StmtKind::Unpin> {
+    Expr* pin;  // the BindRefStmt's pin, owned by it (both sit in the with's block)
     Flow Run(Frame& f) override;
 };
 

@@ -37,6 +37,26 @@ const Case kCases[] = {
      "  WriteLn(9223372036854775807, ' ', 9223372036854775808 > 1e18);\n"
      "  case r of 1..2: WriteLn('range'); end; end.",
      "it's\r\nx|AB|'|\u00e7\n1000 1.5 510 7 2 150\n9223372036854775807 TRUE\nrange\n"},
+    // A with or var reference into a dynamic array whose body resizes or empties the array
+    // keeps the element it started with alive (it never reads freed memory): changes made
+    // through it before the resize reach the array; after it, they reach the old block (a
+    // field of a record element reaches the record, which both blocks share).
+    {"WithAndVarOnDynamicArrayElementsSurviveResize",
+     "type TP = record Nome: string; Valor: Integer; end;\n"
+     "var A: array of TP; S: array of string; i: Integer;\n"
+     "procedure Esvazia(var X: string); begin SetLength(S, 0); X := X + 'abc'; end;\n"
+     "procedure Cresce(var V: Integer); begin V := 7; SetLength(A, 500); V := V + 1; end;\n"
+     "begin SetLength(A, 1); A[0].Nome := 'um' + IntToStr(1);\n"
+     "  with A[0] do begin A[0].Valor := 5; Nome := Nome + '!'; WriteLn(Valor, Nome);\n"
+     "    SetLength(A, 1000); Valor := 42; Nome := Nome + 'x'; WriteLn(Valor, Nome); end;\n"
+     "  WriteLn(Length(A), ' ', A[0].Valor, ' ', A[0].Nome);\n"
+     "  SetLength(S, 1); S[0] := 'x' + IntToStr(2); Esvazia(S[0]); WriteLn(Length(S));\n"
+     "  Cresce(A[0].Valor); WriteLn(A[0].Valor);\n"
+     "  for i := 1 to 3 do\n"
+     "    try with A[0] do begin SetLength(A, 0); raise Exception.Create('e'); end;\n"
+     "    except SetLength(A, i); A[0].Valor := i; end;\n"
+     "  WriteLn(Length(A), A[0].Valor); end.",
+     "5um1!\n42um1!x\n1000 5 um1!\n0\n8\n33\n"},
     {"CaseInsensitiveNames", "VAR Total: integer; BEGIN total := 2; WRITELN(TOTAL * 3) END.",
      "6\n"},
     {"IntegerArithmetic",
