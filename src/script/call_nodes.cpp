@@ -111,6 +111,8 @@ auto ScriptCallExpr::Call(Frame& f, Take take) {
     if (x.sp + n > Exec::kStackSlots)
         throw EScriptRuntime("Estouro de pilha: variáveis locais demais em '" + fn->sig.name + "'");
     if (argModes.size() != args.size()) PrepareArgs();
+    assert(args.size() <= n && fn->resultSlot < static_cast<int>(n) &&
+           "the arguments and the result are slots of the callee's frame");
     Value* base = x.stack + x.sp;
     // the dynamic arrays that var arguments point into, held until the callee's slots are gone
     std::vector<Value> pins;
@@ -121,6 +123,8 @@ auto ScriptCallExpr::Call(Frame& f, Take take) {
         Value* base;
         size_t n;
         ~Guard() {
+            assert(x.sp == static_cast<size_t>(base - x.stack) + n && x.depth > 0 &&
+                   "the callee left the stack as it found it");
             for (size_t i = 0; i < n; ++i) base[i].Clear();
             x.sp -= n;
             x.depth--;
@@ -145,6 +149,9 @@ auto ScriptCallExpr::Call(Frame& f, Take take) {
     Frame* up = &f;
     for (int i = 0; i < hops; ++i) up = up->up;
     Frame nf{base, fn->level > 1 ? up : nullptr, &x};
+#ifndef NDEBUG
+    nf.slots = static_cast<int>(n);
+#endif
     RunChild(fn->body.get(), nf);
     return take(base);
 }

@@ -2,6 +2,7 @@
 // The state of one run: the value stack, the global slots, the objects the script holds and
 // the exception being handled.
 #include <atomic>
+#include <cassert>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -17,10 +18,17 @@ namespace qv::script {
 struct Program;
 
 class Exec;
+// The slots of one running routine (or of the main program, whose slots are the globals).
+// Nodes index `v` with slot numbers the compiler gave them; debug builds carry the slot count
+// so every such index is checked (Holds), release builds carry nothing.
 struct Frame {
     Value* v;
     Frame* up;  // frame of the enclosing routine (nested routines)
     Exec* x;
+#ifndef NDEBUG
+    int slots = -1;  // -1: not known
+    bool Holds(int slot) const { return slot >= 0 && (slots < 0 || slot < slots); }
+#endif
 };
 
 enum class Flow : uint8_t { Normal, Break, Continue, Exit };
@@ -36,6 +44,9 @@ public:
     Exec& operator=(const Exec&) = delete;
 
     Value* globals = nullptr;
+#ifndef NDEBUG
+    size_t globalCount = 0;  // debug builds check global slot numbers against it
+#endif
     Value* stack;
     size_t sp = 0;
     int depth = 0;

@@ -12,22 +12,30 @@ namespace qv::script {
 struct LocalIntExpr : ExprOf<ExprKind::LocalInt> {
     int slot;
     LocalIntExpr(int s, const Type* t) : slot(s) { type = t; }
-    Value* Ref(Frame& f) override { return &f.v[slot]; }
+    Value& At(Frame& f) const {
+        assert(f.Holds(slot) && "a local slot within its frame");
+        return f.v[slot];
+    }
+    Value* Ref(Frame& f) override { return &At(f); }
     bool Addressable() const override { return true; }
-    Value Eval(Frame& f) override { return f.v[slot]; }
-    int64_t EvalInt(Frame& f) override { return f.v[slot].i(); }
-    double EvalFloat(Frame& f) override { return static_cast<double>(f.v[slot].i()); }
+    Value Eval(Frame& f) override { return At(f); }
+    int64_t EvalInt(Frame& f) override { return At(f).i(); }
+    double EvalFloat(Frame& f) override { return static_cast<double>(At(f).i()); }
 };
 
 // A float or date variable of the running frame.
 struct LocalFloatExpr : ExprOf<ExprKind::LocalFloat> {
     int slot;
     LocalFloatExpr(int s, const Type* t) : slot(s) { type = t; }
-    Value* Ref(Frame& f) override { return &f.v[slot]; }
+    Value& At(Frame& f) const {
+        assert(f.Holds(slot) && "a local slot within its frame");
+        return f.v[slot];
+    }
+    Value* Ref(Frame& f) override { return &At(f); }
     bool Addressable() const override { return true; }
-    Value Eval(Frame& f) override { return f.v[slot]; }
-    double EvalFloat(Frame& f) override { return f.v[slot].d(); }
-    int64_t EvalInt(Frame& f) override { return f.v[slot].AsInt(); }
+    Value Eval(Frame& f) override { return At(f); }
+    double EvalFloat(Frame& f) override { return At(f).d(); }
+    int64_t EvalInt(Frame& f) override { return At(f).AsInt(); }
 };
 
 // The node, replaced by its fast form when its operands allow one; unchanged otherwise.

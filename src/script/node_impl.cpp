@@ -48,15 +48,19 @@ VarExpr::VarExpr(Where w, int s, int h, bool ref, const Type* t)
 
 Value* VarExpr::Ref(Frame& f) {
     Value* p;
-    if (where == Where::Local)
+    if (where == Where::Local) {
+        assert(f.Holds(slot) && "a local slot within its frame");
         p = &f.v[slot];
-    else if (where == Where::Global)
+    } else if (where == Where::Global) {
+        assert(slot >= 0 && static_cast<size_t>(slot) < f.x->globalCount && "a global slot");
         p = &f.x->globals[slot];
-    else {
+    } else {
         Frame* fr = &f;
         for (int i = 0; i < hops; ++i) fr = fr->up;
+        assert(fr && fr->Holds(slot) && "an outer routine's slot within its frame");
         p = &fr->v[slot];
     }
+    assert((!byRef || p->kind() == VK::Ref) && "a var parameter's slot holds a reference");
     return byRef ? p->p() : p;
 }
 Value VarExpr::Eval(Frame& f) { return *Ref(f); }

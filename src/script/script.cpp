@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <limits>
 
@@ -383,10 +384,15 @@ void Script::Execute() {
     x.stackBase = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
     x.stackBudget = StackBudget(x.stackBase);
     Frame f{x.globals, nullptr, &x};
+#ifndef NDEBUG
+    f.slots = static_cast<int>(globals.size());
+    x.globalCount = globals.size();
+#endif
     errorMsg_.clear();
     errorPos_.clear();
     try {
         prog.main->Run(f);
+        assert(x.sp == 0 && x.depth == 0 && "every call gave back its stack slots and depth");
     } catch (ScriptError& e) {
         errorLine_ = e.line ? e.line : x.line;
         errorCol_ = e.line ? e.col : x.col;

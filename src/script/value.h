@@ -8,6 +8,7 @@
 // therefore never be counted: it holds immortal representations (count kImmortal), which
 // Retain and Release leave alone, MutableStr/MutableArr always copy, and nothing frees but
 // their owner. Their lazy caches (ASCII flag, code points) are filled before they are shared.
+#include <cassert>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -148,16 +149,44 @@ public:
         return kind_ == VK::Int || kind_ == VK::Float || kind_ == VK::Curr || kind_ == VK::Date;
     }
 
-    // Raw access: only valid for the matching kind.
-    int64_t i() const { return u_.i; }
-    int64_t& i() { return u_.i; }
-    double d() const { return u_.d; }
-    double& d() { return u_.d; }
-    bool b() const { return u_.b; }
-    StrRep* s() const { return u_.s; }
-    ArrRep* a() const { return u_.a; }
-    ObjRef* o() const { return u_.o; }
-    Value* p() const { return u_.p; }
+    // Raw access: only valid for the matching kind (checked in debug builds). Integers and
+    // currency share the integer; floats and dates the double.
+    int64_t i() const {
+        assert((kind_ == VK::Int || kind_ == VK::Curr) && "an integer read from another kind");
+        return u_.i;
+    }
+    int64_t& i() {
+        assert((kind_ == VK::Int || kind_ == VK::Curr) && "an integer stored into another kind");
+        return u_.i;
+    }
+    double d() const {
+        assert((kind_ == VK::Float || kind_ == VK::Date) && "a float read from another kind");
+        return u_.d;
+    }
+    double& d() {
+        assert((kind_ == VK::Float || kind_ == VK::Date) && "a float stored into another kind");
+        return u_.d;
+    }
+    bool b() const {
+        assert(kind_ == VK::Bool && "a Boolean read from another kind");
+        return u_.b;
+    }
+    StrRep* s() const {
+        assert(kind_ == VK::Str && "a string read from another kind");
+        return u_.s;
+    }
+    ArrRep* a() const {
+        assert(kind_ == VK::Arr && "an array read from another kind");
+        return u_.a;
+    }
+    ObjRef* o() const {
+        assert(kind_ == VK::Obj && "an object read from another kind");
+        return u_.o;
+    }
+    Value* p() const {
+        assert(kind_ == VK::Ref && "a reference read from another kind");
+        return u_.p;
+    }
 
     // Conversions with the variant rules (text to number and back, pt-BR formats).
     int64_t AsInt() const;
