@@ -8,24 +8,30 @@
 namespace qv::script {
 namespace {
 
+// A slot of the running frame; debug builds check the compiler's slot number against it.
+inline Value& Slot(Frame& f, int slot) {
+    assert(f.Holds(slot) && "a local slot within its frame");
+    return f.v[slot];
+}
+
 // ---- operand readers -------------------------------------------------------------------------
 
 struct LI {  // local integer
     int slot;
     explicit LI(Expr* e) : slot(static_cast<LocalIntExpr*>(e)->slot) {}
-    int64_t I(Frame& f) const { return f.v[slot].i(); }
-    double F(Frame& f) const { return static_cast<double>(f.v[slot].i()); }
-};
-struct LF {  // local float
-    int slot;
-    explicit LF(Expr* e) : slot(static_cast<LocalFloatExpr*>(e)->slot) {}
-    double F(Frame& f) const { return f.v[slot].d(); }
+    int64_t I(Frame& f) const { return Slot(f, slot).i(); }
+    double F(Frame& f) const { return static_cast<double>(Slot(f, slot).i()); }
 };
 struct KI {  // integer constant
     int64_t k;
     explicit KI(Expr* e) : k(static_cast<ConstExpr*>(e)->v.i()) {}
     int64_t I(Frame&) const { return k; }
     double F(Frame&) const { return static_cast<double>(k); }
+};
+struct LF {  // local float
+    int slot;
+    explicit LF(Expr* e) : slot(static_cast<LocalFloatExpr*>(e)->slot) {}
+    double F(Frame& f) const { return Slot(f, slot).d(); }
 };
 struct KF {  // numeric constant read as a float
     double k;
@@ -49,9 +55,10 @@ K IntKind(Expr* e) {
     if (IsIntConst(e)) return K::KI;
     return K::N;
 }
+// Float operators read float locals and constants inline (Total + Valor, Valor * 1.1,
+// Date - 1); an integer local or a constant on the left is read through its node.
 K FloatKind(Expr* e) {
     if (e->kind == ExprKind::LocalFloat) return K::LF;
-    if (e->kind == ExprKind::LocalInt) return K::LI;
     if (e->kind == ExprKind::Const && static_cast<ConstExpr*>(e)->v.IsNumeric()) return K::KF;
     return K::N;
 }
@@ -66,17 +73,7 @@ struct StoreLocalInt final : StmtOf<StmtKind::FastStore> {
     Flow Run(Frame& f) override {
         Mark(this, *f.x);
         int64_t v = static_cast<Node*>(value.get())->Node::EvalInt(f);
-        f.v[slot].i() = bits < 64 ? NarrowInt(v, bits, isUnsigned) : v;
-        return Flow::Normal;
-    }
-};
-template <class Node>
-struct StoreLocalFloat final : StmtOf<StmtKind::FastStore> {
-    int slot;
-    ExprP value;
-    Flow Run(Frame& f) override {
-        Mark(this, *f.x);
-        f.v[slot].d() = static_cast<Node*>(value.get())->Node::EvalFloat(f);
+        Slot(f, slot).i() = bits < 64 ? NarrowInt(v, bits, isUnsigned) : v;
         return Flow::Normal;
     }
 };
@@ -88,14 +85,6 @@ StmtP IntStore(ExprP& self, int slot, int bits, bool isUnsigned) {
     s->slot = slot;
     s->bits = bits;
     s->isUnsigned = isUnsigned;
-    s->value = std::move(self);
-    return s;
-}
-template <class Node>
-StmtP FloatStore(ExprP& self, int slot, int bits) {
-    if (bits != 0) return nullptr;  // an integer target
-    auto s = std::make_unique<StoreLocalFloat<Node>>();
-    s->slot = slot;
     s->value = std::move(self);
     return s;
 }
@@ -251,9 +240,6 @@ struct FloatBinS final : FloatBin<op> {
         double d = EvalFloat(f);
         return this->type->k == TK::Date ? Value::Date(d) : Value::Float(d);
     }
-    StmtP StoreToLocal(ExprP& self, int slot, int bits, bool) override {
-        return FloatStore<FloatBinS>(self, slot, bits);
-    }
 };
 
 template <Op op, class A, class B>
@@ -294,17 +280,12 @@ ExprP FloatPair(Base& n) {
         using A = decltype(left);
         switch (b) {
             case K::LF: return std::make_unique<S<op, A, LF>>(n);
-            case K::LI: return std::make_unique<S<op, A, LI>>(n);
             case K::KF: return std::make_unique<S<op, A, KF>>(n);
             default: return std::make_unique<S<op, A, N>>(n);
         }
     };
-    switch (a) {
-        case K::LF: return right(LF(n.a.get()));
-        case K::LI: return right(LI(n.a.get()));
-        case K::KF: return right(KF(n.a.get()));
-        default: return right(N(n.a.get()));
-    }
+    if (a == K::LF) return right(LF(n.a.get()));
+    return right(N(n.a.get()));
 }
 
 template <template <Op, class> class S, Op op, class Base>
@@ -393,17 +374,8 @@ struct CopyLocalIntStmt final : StmtOf<StmtKind::FastStore> {
     ExprP value;
     Flow Run(Frame& f) override {
         Mark(this, *f.x);
-        int64_t v = f.v[from].i();
-        f.v[to].i() = bits < 64 ? NarrowInt(v, bits, isUnsigned) : v;
-        return Flow::Normal;
-    }
-};
-struct CopyLocalFloatStmt final : StmtOf<StmtKind::FastStore> {
-    int to, from;
-    ExprP value;
-    Flow Run(Frame& f) override {
-        Mark(this, *f.x);
-        f.v[to].d() = f.v[from].d();
+        int64_t v = Slot(f, from).i();
+        Slot(f, to).i() = bits < 64 ? NarrowInt(v, bits, isUnsigned) : v;
         return Flow::Normal;
     }
 };
@@ -415,8 +387,8 @@ struct StepLocalIntStmt final : StmtOf<StmtKind::FastStore> {
     ExprP value;
     Flow Run(Frame& f) override {
         Mark(this, *f.x);
-        int64_t v = IntOp<Op::Add>(f.v[slot].i(), k);
-        f.v[slot].i() = bits < 64 ? NarrowInt(v, bits, isUnsigned) : v;
+        int64_t v = IntOp<Op::Add>(Slot(f, slot).i(), k);
+        Slot(f, slot).i() = bits < 64 ? NarrowInt(v, bits, isUnsigned) : v;
         return Flow::Normal;
     }
 };
@@ -431,7 +403,7 @@ struct AssignLocalIntStmt final : StmtOf<StmtKind::FastStore> {
         Mark(this, *f.x);
         int64_t v = value->EvalInt(f);
         if constexpr (narrow) v = NarrowInt(v, bits, isUnsigned);
-        f.v[slot].i() = v;
+        Slot(f, slot).i() = v;
         return Flow::Normal;
     }
 };
@@ -440,7 +412,7 @@ struct AssignLocalFloatStmt final : StmtOf<StmtKind::FastStore> {
     ExprP value;
     Flow Run(Frame& f) override {
         Mark(this, *f.x);
-        f.v[slot].d() = value->EvalFloat(f);
+        Slot(f, slot).d() = value->EvalFloat(f);
         return Flow::Normal;
     }
 };
@@ -488,18 +460,7 @@ StmtP StoreIntLocal(int slot, ExprP& value, const Type* t) {
     return s;
 }
 
-StmtP StoreFloatLocal(int slot, ExprP& value, const Type* t) {
-    Expr* v = value.get();
-    if (t->k == TK::Float && v->type->k == TK::Float) {
-        if (v->kind == ExprKind::LocalFloat) {
-            auto s = std::make_unique<CopyLocalFloatStmt>();
-            s->to = slot;
-            s->from = static_cast<LocalFloatExpr*>(v)->slot;
-            s->value = std::move(value);
-            return s;
-        }
-        if (StmtP s = v->StoreToLocal(value, slot, 0, false)) return s;
-    }
+StmtP StoreFloatLocal(int slot, ExprP& value, const Type*) {
     auto s = std::make_unique<AssignLocalFloatStmt>();
     s->slot = slot;
     s->value = std::move(value);
