@@ -166,6 +166,7 @@ decltype(auto) WithOp(Op op, F&& f) {
     X(While)                                                                           \
     X(Repeat)                                                                          \
     X(For)                                                                             \
+    X(ForIn) /* for X in an array or a string */                                       \
     X(Case)                                                                            \
     X(Flow) /* break, continue */                                                      \
     X(Exit)                                                                            \
