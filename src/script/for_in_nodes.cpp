@@ -11,7 +11,9 @@ Flow ForInStmt::Run(Frame& f) {
     // One pass with `item` as the loop variable's value; false when the loop stops.
     auto pass = [&](Value item, Flow& out) {
         if (x.steps >= 0) x.Step();
-        *var->Ref(f) = std::move(item);
+        Value* p = var->Ref(f);
+        if (p->kind() == VK::Ref) p = p->p();
+        *p = std::move(item);
         if (!body) return true;
         Flow fl = RunChild(body.get(), f);
         if (fl == Flow::Break) return false;
