@@ -108,6 +108,8 @@ ExprP Compiler::Coerce(ExprP e, const Type* to, int l, int c) {
             if (to->k == TK::DArr && from->k == TK::DArr && from->elem == types::Variant())
                 return e;
             if (from->k == TK::Variant) return e;
+            if (to->k == TK::DArr && from == types::Nil())  // nil: the empty dynamic array
+                return std::make_unique<ConstExpr>(Value(), to);
             return mismatch();
         case TK::Set:
             if (from->k != TK::Set) return mismatch();

@@ -219,6 +219,7 @@ private:
     StmtP ParseWhile();
     StmtP ParseRepeat();
     StmtP ParseFor();
+    StmtP ParseForIn(ExprP var, int line, int col, int vl, int vc);
     StmtP ParseCase();
     StmtP ParseTry();
     StmtP ParseWith();

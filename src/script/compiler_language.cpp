@@ -1,6 +1,7 @@
 // Intrinsics of the console and of checking: Write's field widths, Str, ReadLn, Assert.
 #include "script/compiler_impl.h"
 #include "script/language_nodes.h"
+#include "script/val_nodes.h"
 #include "script/write_format.h"
 
 namespace qv::script::compiling {
@@ -50,6 +51,28 @@ ExprP Compiler::LanguageIntrinsic(const std::string& key, int l, int c) {
         Expect(Tok::RParen);
         f->type = types::Void();
         return f;
+    }
+    if (key == "val") {
+        Expect(Tok::LParen);
+        auto v = std::make_unique<ValExpr>();
+        int sl = tok_.line, sc = tok_.col;
+        v->text = Coerce(ParseExpr(), types::String(), sl, sc);
+        Expect(Tok::Comma);
+        int tl = tok_.line, tc = tok_.col;
+        v->target = ParseExpr();
+        const Type* tt = v->target->type;
+        if (!v->target->Addressable() || !(IsIntLike(tt) || tt->IsReal()))
+            FailAt("O segundo parâmetro de 'Val' exige uma variável numérica", tl, tc);
+        Expect(Tok::Comma);
+        int cl = tok_.line, cc = tok_.col;
+        v->code = ParseExpr();
+        if (!v->code->Addressable() || !IsIntLike(v->code->type))
+            FailAt("O terceiro parâmetro de 'Val' exige uma variável inteira", cl, cc);
+        Expect(Tok::RParen);
+        v->type = types::Void();
+        v->line = l;
+        v->col = c;
+        return v;
     }
     if (key == "readln") {
         auto r = std::make_unique<ReadLnExpr>();

@@ -1,6 +1,7 @@
 // Statements and assignment.
 #include "script/compiler_impl.h"
 #include "script/record_nodes.h"
+#include "script/for_in_nodes.h"
 
 namespace qv::script::compiling {
 
@@ -150,6 +151,7 @@ StmtP Compiler::ParseFor() {
     Next();
     int l = tok_.line, c = tok_.col;
     s->var = ParseIdentifier();
+    if (tok_.kind == Tok::KwIn) return ParseForIn(std::move(s->var), s->line, s->col, l, c);
     if (!s->var->Addressable() || !(s->var->type->IsOrdinal()))
         FailAt("A variável de controle do 'for' deve ser uma variável ordinal", l, c);
     s->charVar = s->var->type->k == TK::Char;
@@ -166,6 +168,34 @@ StmtP Compiler::ParseFor() {
     int tl = tok_.line, tc = tok_.col;
     s->to = ParseExpr();
     if (!s->charVar) s->to = Coerce(std::move(s->to), types::Int64(), tl, tc);
+    Expect(Tok::KwDo);
+    ++loops_;
+    if (tok_.kind != Tok::Semi && tok_.kind != Tok::KwEnd) s->body = ParseStatement();
+    --loops_;
+    return s;
+}
+
+StmtP Compiler::ParseForIn(ExprP var, int line, int col, int vl, int vc) {
+    auto s = std::make_unique<ForInStmt>();
+    s->line = line;
+    s->col = col;
+    Next();
+    int cl = tok_.line, cc = tok_.col;
+    s->collection = ParseExpr();
+    const Type* ct = s->collection->type;
+    const Type* elem = nullptr;
+    if (ct->k == TK::SArr || ct->k == TK::DArr)
+        elem = ct->elem;
+    else if (IsStrLike(ct)) {
+        elem = types::Char();
+        s->overString = true;
+    } else
+        FailAt("'for ... in' percorre um array ou uma string", cl, cc);
+    bool fits =
+        var->type == elem || var->type->k == elem->k || (IsStrLike(var->type) && IsStrLike(elem));
+    if (!var->Addressable() || !fits)
+        FailAt("A variável de controle do 'for ... in' deve ser do tipo dos elementos", vl, vc);
+    s->var = std::move(var);
     Expect(Tok::KwDo);
     ++loops_;
     if (tok_.kind != Tok::Semi && tok_.kind != Tok::KwEnd) s->body = ParseStatement();

@@ -181,8 +181,8 @@ bool Compiler::OrdinalRange(const Type* t, int64_t& lo, int64_t& hi) {
 
 ExprP Compiler::ParseTypedConst(const Type* t) {
     int l = tok_.line, c = tok_.col;
-    if ((t->k != TK::SArr && t->k != TK::Record) || tok_.kind != Tok::LParen)
-        return Coerce(ParseExpr(), t, l, c);
+    bool aggregate = t->k == TK::SArr || t->k == TK::DArr || t->k == TK::Record;
+    if (!aggregate || tok_.kind != Tok::LParen) return Coerce(ParseExpr(), t, l, c);
     Next();
     auto a = std::make_unique<AggregateExpr>();
     a->type = t;
@@ -193,6 +193,9 @@ ExprP Compiler::ParseTypedConst(const Type* t) {
         do { a->items.push_back(ParseTypedConst(t->elem)); } while (Accept(Tok::Comma));
         if (static_cast<int64_t>(a->items.size()) != t->hi - t->lo + 1)
             FailAt("Número de elementos diferente do tamanho do array", l, c);
+    } else if (t->k == TK::DArr) {
+        // an initialised dynamic array takes as many elements as are listed
+        do { a->items.push_back(ParseTypedConst(t->elem)); } while (Accept(Tok::Comma));
     } else {
         for (const RecordField& f : t->fields)
             a->items.push_back(std::make_unique<ConstExpr>(ZeroValue(f.type), f.type));

@@ -14,6 +14,20 @@ namespace {
 
 int Sign(int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); }
 
+// CompareStr and CompareText as Pascal programs print them: the difference between the first
+// two characters that differ (ASCII letters upper-cased for CompareText), or the sign of the
+// length difference when one string begins the other.
+int64_t OrdinalCompare(const std::string& a, const std::string& b, bool ignoreCase) {
+    std::u32string x = Wide(a), y = Wide(b);
+    auto fold = [ignoreCase](char32_t c) -> int64_t {
+        return ignoreCase && c >= U'a' && c <= U'z' ? c - 32 : c;
+    };
+    size_t n = std::min(x.size(), y.size());
+    for (size_t i = 0; i < n; ++i)
+        if (fold(x[i]) != fold(y[i])) return fold(x[i]) - fold(y[i]);
+    return Sign(static_cast<int>(x.size() > y.size()) - static_cast<int>(x.size() < y.size()));
+}
+
 uint64_t MillisecondsSinceStart() {
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                      std::chrono::steady_clock::now().time_since_epoch())
@@ -44,13 +58,11 @@ void RegisterSysUtilsText(Unit& u) {
     fn("function AnsiLowerCase(const S: string): string",
        [](CallContext&, Value* a, int) { return Value::Str(LowerUtf8(ArgStr(a, 0))); });
 
-    // ordinal comparisons return the difference's sign, the platform's exact value not being
-    // something scripts can rely on
     fn("function CompareStr(const S1, S2: string): Integer", [](CallContext&, Value* a, int) {
-        return Value::Int(Sign(ArgStr(a, 0).compare(ArgStr(a, 1))));
+        return Value::Int(OrdinalCompare(ArgStr(a, 0), ArgStr(a, 1), false));
     });
     fn("function CompareText(const S1, S2: string): Integer", [](CallContext&, Value* a, int) {
-        return Value::Int(Sign(AsciiUpper(ArgStr(a, 0)).compare(AsciiUpper(ArgStr(a, 1)))));
+        return Value::Int(OrdinalCompare(ArgStr(a, 0), ArgStr(a, 1), true));
     });
     fn("function SameStr(const S1, S2: string): Boolean",
        [](CallContext&, Value* a, int) { return Value::Bool(ArgStr(a, 0) == ArgStr(a, 1)); });

@@ -144,6 +144,7 @@ decltype(auto) WithOp(Op op, F&& f) {
     X(WriteField) /* an argument of Write or Str with its width and decimals */              \
     X(ReadLn)                                                                                \
     X(Assert)                                                                                \
+    X(Val)                                                                                   \
     X(Shift32) /* shl and shr on integers of 32 bits or fewer */                             \
     /* the fast path (fast_nodes.h): operand-specialised forms of the families above */      \
     X(LocalInt) /* an integer variable of this frame */                                      \
@@ -166,6 +167,7 @@ decltype(auto) WithOp(Op op, F&& f) {
     X(While)                                                                           \
     X(Repeat)                                                                          \
     X(For)                                                                             \
+    X(ForIn) /* for X in an array or a string */                                       \
     X(Case)                                                                            \
     X(Flow) /* break, continue */                                                      \
     X(Exit)                                                                            \
