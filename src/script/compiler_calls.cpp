@@ -217,6 +217,9 @@ ExprP Compiler::Selectors(ExprP e) {
                 }
             } while (Accept(Tok::Comma));
             Expect(Tok::RBrack);
+        } else if (tok_.kind == Tok::LParen && e->type->k == TK::Proc) {
+            int cl = e->line ? e->line : l, cc = e->line ? e->col : c;  // where the callee is
+            e = CallThrough(std::move(e), ParseArgList(), cl, cc);
         } else if (tok_.kind == Tok::Caret) {
             Fail("Ponteiros não são suportados");
         } else {
@@ -347,7 +350,16 @@ ExprP Compiler::ParseIdentifier() {
                 e->col = c;
                 return e;
             }
-            case Sym::Func: return CallScript(s->fn, ParseOptArgs(), l, c);
+            case Sym::Func: {
+                if (tok_.kind != Tok::LParen) {
+                    // without arguments: a call, or the routine as a value (procedural types)
+                    if (s->fn->sig.MinArgs() > 0) return RoutineValue(s->fn, l, c);
+                    ExprP e = CallScript(s->fn, {}, l, c);
+                    static_cast<ScriptCallExpr*>(e.get())->bare = true;
+                    return e;
+                }
+                return CallScript(s->fn, ParseArgList(), l, c);
+            }
             case Sym::TypeS: break;
             default: break;
         }

@@ -128,8 +128,9 @@ void Compiler::ParseTypeSection() {
             }
         } else {
             t = ParseType();
-            if (t->k == TK::Record && t->name == "record")  // the record takes its type's name
-                const_cast<Type*>(t)->name = name;          // (owned by prog_, built just now)
+            // a record or routine type takes its type's name (owned by prog_, built just now)
+            if ((t->k == TK::Record && t->name == "record") || IsAnonymousProcType(t))
+                const_cast<Type*>(t)->name = name;
         }
         Sym s{Sym::TypeS};
         s.type = t;
@@ -144,6 +145,7 @@ const Type* Compiler::ParseType() {
     if (IsWord("record")) return ParseRecordType();
     if (IsWord("set") && Peek().kind == Tok::KwOf) return ParseSetType();
     if (StartsSubrange()) return ParseSubrange();
+    if (tok_.kind == Tok::KwProcedure || tok_.kind == Tok::KwFunction) return ParseProcType();
     if (tok_.kind == Tok::KwArray) {
         Next();
         if (Accept(Tok::LBrack)) {

@@ -9,7 +9,7 @@ namespace qv::script::compiling {
 ExprP Compiler::ParseWriteField() {
     int l = tok_.line, c = tok_.col;
     auto f = std::make_unique<WriteFieldExpr>();
-    f->e = ParseExpr();
+    f->e = CalledIfProc(ParseExpr(), l, c);
     if (f->e->type->k == TK::Void) FailAt("Tipos incompatíveis em 'Write'", l, c);
     if (Accept(Tok::Colon)) {
         int wl = tok_.line, wc = tok_.col;

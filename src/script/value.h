@@ -16,11 +16,13 @@
 
 namespace qv::script {
 
-enum class VK : uint8_t { Empty, Null, Int, Float, Curr, Bool, Str, Date, Obj, Arr, Ref };
+// Proc: a routine of the program taken as a value (procedural types); a nil one is Nil().
+enum class VK : uint8_t { Empty, Null, Int, Float, Curr, Bool, Str, Date, Obj, Arr, Ref, Proc };
 
 struct StrRep;
 struct ArrRep;
 struct ObjRef;
+struct ScriptFunc;
 class Value;
 
 // Count of a representation shared between threads: never changed, never freed by a Value.
@@ -140,6 +142,12 @@ public:
         r.u_.p = p;
         return r;
     }
+    static Value Proc(ScriptFunc* fn) {
+        Value r;
+        r.kind_ = VK::Proc;
+        r.u_.fn = fn;
+        return r;
+    }
 
     VK kind() const { return kind_; }
     bool IsEmpty() const { return kind_ == VK::Empty; }
@@ -158,6 +166,7 @@ public:
     ArrRep* a() const { return u_.a; }
     ObjRef* o() const { return u_.o; }
     Value* p() const { return u_.p; }
+    ScriptFunc* fn() const { return u_.fn; }
 
     // Conversions with the variant rules (text to number and back, pt-BR formats).
     int64_t AsInt() const;
@@ -211,6 +220,7 @@ private:
         ArrRep* a;
         ObjRef* o;
         Value* p;
+        ScriptFunc* fn;
     } u_;
 };
 
