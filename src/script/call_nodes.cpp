@@ -87,11 +87,29 @@ void ScriptCallExpr::PrepareArgs() {
 
 // Slots above the stack pointer hold no counted references (the guard clears them on the way
 // out), so a frame is set up with plain stores.
-ScriptFunc* ScriptCallExpr::Callee(Frame& f) {
-    Value v = callee->Eval(f);
-    if (v.kind() == VK::Ref) v = *v.p();
-    if (v.kind() == VK::Proc && v.fn()) return v.fn();
+[[noreturn, gnu::cold]] static void NilRoutineCalled() {
     throw EAccessViolation("Violação de acesso: chamada de rotina não atribuída (nil)");
+}
+
+ScriptFunc* ScriptCallExpr::CalleeOf(Frame& f) {
+    const Value* p = callee->Ref(f);  // a field or element is read in place
+    Value v;
+    if (!p) {
+        v = callee->Eval(f);
+        p = &v;
+    }
+    if (p->kind() == VK::Ref) p = p->p();
+    if (p->kind() != VK::Proc || !p->fn()) NilRoutineCalled();
+    return p->fn();
+}
+
+inline ScriptFunc* ScriptCallExpr::Callee(Frame& f) {
+    if (calleeSlot >= 0) {  // a plain variable
+        const Value& v = calleeGlobal ? f.x->globals[calleeSlot] : f.v[calleeSlot];
+        if (v.kind() == VK::Proc && v.fn()) return v.fn();
+        NilRoutineCalled();
+    }
+    return CalleeOf(f);
 }
 
 template <class Take>

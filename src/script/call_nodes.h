@@ -16,6 +16,8 @@ struct ScriptCallExpr final : ExprOf<ExprKind::ScriptCall> {
     // A call through a procedural value: the routine is this expression's value (a routine of
     // the program's outer level, so no static link), nil raising an access violation.
     ExprP callee;
+    int calleeSlot = -1;  // the callee is this local (or global) slot, read directly
+    bool calleeGlobal = false;
     std::vector<ExprP> args;
     int hops = 0;       // static links to follow from the caller's frame (nested routines)
     bool bare = false;  // written without parentheses: may stand for the routine as a value
@@ -30,6 +32,7 @@ struct ScriptCallExpr final : ExprOf<ExprKind::ScriptCall> {
     template <class Take>
     auto Call(Frame& f, Take take);
     ScriptFunc* Callee(Frame& f);
+    ScriptFunc* CalleeOf(Frame& f);
     bool EvalBool(Frame& f) override {
         Value v = Eval(f);
         return v.kind() == VK::Bool ? v.b() : v.AsBool();

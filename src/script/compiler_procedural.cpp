@@ -80,8 +80,9 @@ const Type* Compiler::ParseProcType() {
     if (tok_.kind == Tok::KwOf) {
         Next();
         if (IsWord("object"))
-            Fail("Ponteiros para métodos ('of object') não são suportados: os scripts não "
-                 "declaram classes");
+            Fail(
+                "Ponteiros para métodos ('of object') não são suportados: os scripts não "
+                "declaram classes");
         Fail("Esperado 'object' mas encontrado " + Shown());
     }
     Type t{TK::Proc, HeadingText(*sig)};
@@ -153,8 +154,7 @@ ExprP Compiler::CoerceProc(ExprP e, const Type* to, int l, int c) {
         if (e->IsConst()) e->type = to;
         return e;
     }
-    if (from->k == TK::Variant)
-        FailAt("Tipos incompatíveis: 'Variant' e '" + to->name + "'", l, c);
+    if (from->k == TK::Variant) FailAt("Tipos incompatíveis: 'Variant' e '" + to->name + "'", l, c);
     FailAt("Tipos incompatíveis: '" + from->name + "' e '" + to->name + "'", l, c);
 }
 
@@ -168,6 +168,10 @@ ExprP Compiler::CallThrough(ExprP callee, std::vector<ExprP> args, int l, int c)
     }
     BindArgs(sig, args, l, c);
     auto e = std::make_unique<ScriptCallExpr>();
+    if (auto* v = As<VarExpr>(callee.get()); v && !v->byRef && v->where != Where::Outer) {
+        e->calleeSlot = v->slot;
+        e->calleeGlobal = v->where == Where::Global;
+    }
     e->callee = std::move(callee);
     e->args = std::move(args);
     e->type = sig.result ? sig.result : types::Void();
@@ -183,8 +187,8 @@ ExprP Compiler::CalledIfProc(ExprP e, int l, int c) {
     if (sig.result && sig.MinArgs() == 0) return CallThrough(std::move(e), {}, l, c);
     ScriptFunc* fn = RoutineOf(e.get());
     if (fn || sig.result)  // a function named without the arguments it needs
-        FailAt("Número de parâmetros incorreto em '" + (fn ? fn->sig.name : e->type->name) + "'",
-               l, c);
+        FailAt("Número de parâmetros incorreto em '" + (fn ? fn->sig.name : e->type->name) + "'", l,
+               c);
     return e;
 }
 

@@ -41,8 +41,7 @@ const ProcError kProcErrors[] = {
     // a routine assigned must have the type's heading
     {"begin\n  F := Soma;\nend.",
      "Tipos incompatíveis: 'function(A: Integer; B: Integer): Integer' e 'TFuncao'", "9:8"},
-    {"begin\n  P := Mostra;\nend.", "Tipos incompatíveis: 'procedure(S: string)' e 'TProc'",
-     "9:8"},
+    {"begin\n  P := Mostra;\nend.", "Tipos incompatíveis: 'procedure(S: string)' e 'TProc'", "9:8"},
     {"begin\n  F := 1.5;\nend.", "Tipos incompatíveis: 'Double' e 'TFuncao'", "9:8"},
     {"begin\n  D := Quadrado;\nend.", "Número de parâmetros incorreto em 'Quadrado'", "9:8"},
     {"begin\n  Quadrado;\nend.", "Número de parâmetros incorreto em 'Quadrado'", "9:3"},
