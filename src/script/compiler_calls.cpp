@@ -383,7 +383,8 @@ ExprP Compiler::ParseIdentifier() {
             return CallNativeSet(hr->second, nullptr, ParseOptArgs(), name, l, c);
     }
     bool handled = false;
-    if (tok_.kind == Tok::LParen || key == "write" || key == "writeln" || key == "readln") {
+    if (tok_.kind == Tok::LParen || key == "write" || key == "writeln" || key == "readln" ||
+        key == "read") {
         ExprP e = Intrinsic(key, l, c, handled);
         if (handled) {
             e->line = l;

@@ -51,8 +51,9 @@ ExprP Compiler::LanguageIntrinsic(const std::string& key, int l, int c) {
         f->type = types::Void();
         return f;
     }
-    if (key == "readln") {
+    if (key == "readln" || key == "read") {
         auto r = std::make_unique<ReadLnExpr>();
+        r->newline = key == "readln";
         r->type = types::Void();
         if (Accept(Tok::LParen)) {
             if (tok_.kind != Tok::RParen) {
@@ -64,7 +65,9 @@ ExprP Compiler::LanguageIntrinsic(const std::string& key, int l, int c) {
                         !(t->type->IsOrdinal() || t->type->IsReal() || k == TK::Str ||
                           k == TK::Variant) ||
                         k == TK::Bool)
-                        FailAt("'ReadLn' exige variáveis de texto ou número", al, ac);
+                        FailAt(std::string(r->newline ? "'ReadLn'" : "'Read'") +
+                                   " exige variáveis de texto ou número",
+                               al, ac);
                     r->targets.push_back(std::move(t));
                 } while (Accept(Tok::Comma));
             }

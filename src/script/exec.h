@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "script/console_input.h"
 #include "script/runtime.h"
 
 namespace qv::script {
@@ -68,6 +69,7 @@ public:
     bool traceLines = false;                         // onRunLine is set
     std::function<void(ObjRef*)> releaseHostObject;  // host objects the script owns
     std::vector<std::exception_ptr> handling;        // exceptions in except blocks
+    InputCursor input;                               // Read and ReadLn
 
     // Objects.
     ObjRef* NewNative(const ClassDecl* cls);  // runs the class factory
