@@ -164,6 +164,10 @@ ExprP Compiler::Selectors(ExprP e) {
             std::string name = ExpectIdent();
             const Type* t = e->type;
             if (t->k == TK::Record) {
+                if (ScriptFunc* fn = RecordMethod(t, Lower(name))) {
+                    e = CallRecordMethod(fn, std::move(e), ml, mc);
+                    continue;
+                }
                 e = FieldOf(std::move(e), name, ml, mc);
                 continue;
             }

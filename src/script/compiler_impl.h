@@ -4,6 +4,7 @@
 // typing (compiler_expressions.cpp), calls, members and identifiers (compiler_calls.cpp).
 #include <cmath>
 #include <cstdlib>
+#include <map>
 
 #include "script/call_nodes.h"
 #include "script/compiler.h"
@@ -278,6 +279,9 @@ private:
     ExprP ParseBracketed();
     ExprP SetIn(ExprP elem, int l, int c);
     ExprP TypeIntrinsic(const std::string& key, int l, int c);
+    void ParseRecordMethod(const Type* rec);
+    ScriptFunc* RecordMethod(const Type* rec, const std::string& key);
+    ExprP CallRecordMethod(ScriptFunc* fn, ExprP self, int l, int c);
 
     // ---- procedural types (compiler_procedural.cpp)
     const Type* ParseProcType();
@@ -314,6 +318,7 @@ private:
     std::string programName_;             // from the program heading, when there is one
     std::unique_ptr<LabelTable> labels_;  // of the routine being read, when it has labels
     std::unordered_map<const ScriptFunc*, const Type*> routineTypes_;  // routines as values
+    std::map<std::pair<const Type*, std::string>, ScriptFunc*> recordMethods_;
 };
 
 }  // namespace qv::script::compiling
