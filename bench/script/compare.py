@@ -13,7 +13,7 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-PROGRAMS = ["fib", "loop", "strings", "mandel", "sortlist", "bank"]
+PROGRAMS = ["fib", "fibproc", "loop", "strings", "mandel", "sortlist", "bank"]
 
 
 def run(cmd):

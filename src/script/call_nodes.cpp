@@ -99,9 +99,35 @@ void ScriptCallExpr::PrepareArgs() {
 
 // Slots above the stack pointer hold no counted references (the guard clears them on the way
 // out), so a frame is set up with plain stores.
+[[noreturn, gnu::cold]] static void NilRoutineCalled() {
+    throw EAccessViolation("Violação de acesso: chamada de rotina não atribuída (nil)");
+}
+
+ScriptFunc* ScriptCallExpr::CalleeOf(Frame& f) {
+    const Value* p = callee->Ref(f);  // a field or element is read in place
+    Value v;
+    if (!p) {
+        v = callee->Eval(f);
+        p = &v;
+    }
+    if (p->kind() == VK::Ref) p = p->p();
+    if (p->kind() != VK::Proc || !p->fn()) NilRoutineCalled();
+    return p->fn();
+}
+
+inline ScriptFunc* ScriptCallExpr::Callee(Frame& f) {
+    if (calleeSlot >= 0) {  // a plain variable
+        const Value& v = calleeGlobal ? f.x->globals[calleeSlot] : f.v[calleeSlot];
+        if (v.kind() == VK::Proc && v.fn()) return v.fn();
+        NilRoutineCalled();
+    }
+    return CalleeOf(f);
+}
+
 template <class Take>
 auto ScriptCallExpr::Call(Frame& f, Take take) {
     Exec& x = *f.x;
+    ScriptFunc* fn = callee ? Callee(f) : this->fn;
     if (x.depth >= Exec::kMaxDepth || x.StackExhausted())
         throw EScriptRuntime(
             "Estouro de pilha: chamadas aninhadas demais (recursão sem fim?) em '" + fn->sig.name +
@@ -153,17 +179,17 @@ auto ScriptCallExpr::Call(Frame& f, Take take) {
     nf.slots = static_cast<int>(n);
 #endif
     RunChild(fn->body.get(), nf);
-    return take(base);
+    return take(base, fn);
 }
 
 Value ScriptCallExpr::Eval(Frame& f) {
-    return Call(f, [this](Value* base) {
+    return Call(f, [](Value* base, ScriptFunc* fn) {
         return fn->resultSlot < 0 ? Value() : std::move(base[fn->resultSlot]);
     });
 }
 
 int64_t ScriptCallExpr::EvalInt(Frame& f) {
-    return Call(f, [this](Value* base) -> int64_t {
+    return Call(f, [](Value* base, ScriptFunc* fn) -> int64_t {
         if (fn->resultSlot < 0) return 0;
         Value& v = base[fn->resultSlot];
         return v.kind() == VK::Int ? v.i() : v.AsInt();
@@ -171,7 +197,7 @@ int64_t ScriptCallExpr::EvalInt(Frame& f) {
 }
 
 double ScriptCallExpr::EvalFloat(Frame& f) {
-    return Call(f, [this](Value* base) -> double {
+    return Call(f, [](Value* base, ScriptFunc* fn) -> double {
         if (fn->resultSlot < 0) return 0;
         Value& v = base[fn->resultSlot];
         return v.kind() == VK::Float ? v.d() : v.AsFloat();
@@ -614,6 +640,7 @@ bool AssignedExpr::EvalBool(Frame& f) {
     Value v = e->Eval(f);
     if (v.kind() == VK::Ref) v = *v.p();
     if (v.kind() == VK::Obj) return v.o() != nullptr;
+    if (v.kind() == VK::Proc) return v.fn() != nullptr;
     if (v.kind() == VK::Arr) return !v.a()->items.empty();
     return !(v.IsEmpty() || v.IsNull()) && v.AsHandle() != 0;
 }

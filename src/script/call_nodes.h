@@ -18,9 +18,15 @@ struct RefArgExpr final : ExprOf<ExprKind::RefArg> {
 };
 
 struct ScriptCallExpr final : ExprOf<ExprKind::ScriptCall> {
-    ScriptFunc* fn;
+    ScriptFunc* fn = nullptr;  // the routine called, when it is known at compile time
+    // A call through a procedural value: the routine is this expression's value (a routine of
+    // the program's outer level, so no static link), nil raising an access violation.
+    ExprP callee;
+    int calleeSlot = -1;  // the callee is this local (or global) slot, read directly
+    bool calleeGlobal = false;
     std::vector<ExprP> args;
-    int hops = 0;  // static links to follow from the caller's frame (nested routines)
+    int hops = 0;       // static links to follow from the caller's frame (nested routines)
+    bool bare = false;  // written without parentheses: may stand for the routine as a value
     // How each argument is evaluated into its slot, worked out on the first call (the callee
     // may still be a forward declaration when the call is compiled).
     enum class ArgMode : uint8_t { Value, Int, Float, Date, PinnedRef };
@@ -31,6 +37,8 @@ struct ScriptCallExpr final : ExprOf<ExprKind::ScriptCall> {
     double EvalFloat(Frame& f) override;
     template <class Take>
     auto Call(Frame& f, Take take);
+    ScriptFunc* Callee(Frame& f);
+    ScriptFunc* CalleeOf(Frame& f);
     bool EvalBool(Frame& f) override {
         Value v = Eval(f);
         return v.kind() == VK::Bool ? v.b() : v.AsBool();

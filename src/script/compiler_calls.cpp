@@ -164,6 +164,10 @@ ExprP Compiler::Selectors(ExprP e) {
             std::string name = ExpectIdent();
             const Type* t = e->type;
             if (t->k == TK::Record) {
+                if (ScriptFunc* fn = RecordMethod(t, Lower(name))) {
+                    e = CallRecordMethod(fn, std::move(e), ml, mc);
+                    continue;
+                }
                 e = FieldOf(std::move(e), name, ml, mc);
                 continue;
             }
@@ -217,6 +221,9 @@ ExprP Compiler::Selectors(ExprP e) {
                 }
             } while (Accept(Tok::Comma));
             Expect(Tok::RBrack);
+        } else if (tok_.kind == Tok::LParen && e->type->k == TK::Proc) {
+            int cl = e->line ? e->line : l, cc = e->line ? e->col : c;  // where the callee is
+            e = CallThrough(std::move(e), ParseArgList(), cl, cc);
         } else if (tok_.kind == Tok::Caret) {
             Fail("Ponteiros não são suportados");
         } else {
@@ -347,7 +354,16 @@ ExprP Compiler::ParseIdentifier() {
                 e->col = c;
                 return e;
             }
-            case Sym::Func: return CallScript(s->fn, ParseOptArgs(), l, c);
+            case Sym::Func: {
+                if (tok_.kind != Tok::LParen) {
+                    // without arguments: a call, or the routine as a value (procedural types)
+                    if (s->fn->sig.MinArgs() > 0) return RoutineValue(s->fn, l, c);
+                    ExprP e = CallScript(s->fn, {}, l, c);
+                    static_cast<ScriptCallExpr*>(e.get())->bare = true;
+                    return e;
+                }
+                return CallScript(s->fn, ParseArgList(), l, c);
+            }
             case Sym::TypeS: break;
             default: break;
         }
@@ -371,7 +387,8 @@ ExprP Compiler::ParseIdentifier() {
             return CallNativeSet(hr->second, nullptr, ParseOptArgs(), name, l, c);
     }
     bool handled = false;
-    if (tok_.kind == Tok::LParen || key == "write" || key == "writeln" || key == "readln") {
+    if (tok_.kind == Tok::LParen || key == "write" || key == "writeln" || key == "readln" ||
+        key == "read") {
         ExprP e = Intrinsic(key, l, c, handled);
         if (handled) {
             e->line = l;

@@ -128,8 +128,9 @@ void Compiler::ParseTypeSection() {
             }
         } else {
             t = ParseType();
-            if (t->k == TK::Record && t->name == "record")  // the record takes its type's name
-                const_cast<Type*>(t)->name = name;          // (owned by prog_, built just now)
+            // a record or routine type takes its type's name (owned by prog_, built just now)
+            if ((t->k == TK::Record && t->name == "record") || IsAnonymousProcType(t))
+                const_cast<Type*>(t)->name = name;
         }
         Sym s{Sym::TypeS};
         s.type = t;
@@ -144,6 +145,7 @@ const Type* Compiler::ParseType() {
     if (IsWord("record")) return ParseRecordType();
     if (IsWord("set") && Peek().kind == Tok::KwOf) return ParseSetType();
     if (StartsSubrange()) return ParseSubrange();
+    if (tok_.kind == Tok::KwProcedure || tok_.kind == Tok::KwFunction) return ParseProcType();
     if (tok_.kind == Tok::KwArray) {
         Next();
         if (Accept(Tok::LBrack)) {
@@ -280,6 +282,21 @@ void Compiler::ParseRoutine() {
     int nl = tok_.line, nc = tok_.col;
     std::string name = ExpectIdent();
     std::string key = Lower(name);
+    ScriptFunc* method = nullptr;  // TRec.Metodo: the body of a record's method
+    const Type* methodOf = nullptr;
+    if (Accept(Tok::Dot)) {
+        const Type* rec = FindType(key);
+        int ml = tok_.line, mc = tok_.col;
+        std::string mname = ExpectIdent();
+        if (!rec || rec->k != TK::Record)
+            FailAt("Tipo registro não declarado: '" + name + "'", nl, nc);
+        method = RecordMethod(rec, Lower(mname));
+        if (!method || method->defined)
+            FailAt("Método não declarado em " + name + ": '" + mname + "'", ml, mc);
+        methodOf = rec;
+        name = mname;
+        key = Lower(mname);
+    }
     Signature sig;
     sig.name = name;
     sig.params = ParseParams();
@@ -288,6 +305,9 @@ void Compiler::ParseRoutine() {
         sig.result = ParseType();
     }
     Expect(Tok::Semi);
+    if (method && (sig.params.size() + 1 != method->sig.params.size() ||
+                   (sig.result == nullptr) != (method->sig.result == nullptr)))
+        FailAt("Cabeçalho diferente da declaração de '" + name + "'", nl, nc);
     bool forward = false;
     if (IsWord("forward")) {
         Next();
@@ -299,9 +319,11 @@ void Compiler::ParseRoutine() {
         Expect(Tok::Semi);
     }
 
-    ScriptFunc* fn = nullptr;
+    ScriptFunc* fn = method;
     auto it = scope_->syms.find(key);
-    if (it != scope_->syms.end()) {
+    if (method) {
+        if (forward) FailAt("Identificador redeclarado: '" + name + "'", nl, nc);
+    } else if (it != scope_->syms.end()) {
         if (it->second.k != Sym::Func || it->second.fn->defined || forward)
             FailAt("Identificador redeclarado: '" + name + "'", nl, nc);
         fn = it->second.fn;
@@ -355,6 +377,11 @@ void Compiler::ParseRoutine() {
         s.slot = NewSlot(s.type);
         fn->resultSlot = s.slot;
         local.syms["result"] = s;
+    }
+    if (methodOf) {  // the record's fields and methods are in scope, as in `with Self do`
+        WithEntry w{nullptr, r.level, 0, methodOf};
+        w.byRef = true;
+        withs_.push_back(w);
     }
     ParseDecls();
     if (tok_.kind != Tok::KwBegin) Fail("Esperado 'begin' mas encontrado " + Shown());

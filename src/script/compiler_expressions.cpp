@@ -26,6 +26,13 @@ ExprP Compiler::Coerce(ExprP e, const Type* to, int l, int c) {
                    to->name + "'",
                l, c);
     };
+    if (to->k == TK::Proc) return CoerceProc(std::move(e), to, l, c);
+    if (from->k == TK::Proc && to->k != TK::Variant) {
+        e = CalledIfProc(std::move(e), l, c);
+        from = e->type;
+        if (from == to) return e;
+        if (from->k == TK::Proc) mismatch();
+    }
     if (from->k == TK::Void) mismatch();
     ExprP out;
     switch (to->k) {
@@ -294,7 +301,7 @@ ExprP Compiler::ParseFactor() {
             break;
         }
         case Tok::LBrack: e = ParseSetOrArray(); break;
-        case Tok::At: Fail("Operador '@' não é suportado");
+        case Tok::At: e = ParseAddressOf(); break;
         case Tok::Ident: e = ParseDesignator(); break;
         default: Fail("Expressão esperada mas encontrado " + Shown());
     }
@@ -389,6 +396,11 @@ Typing TypeCompare(Op op, const Type* ta, const Type* tb) {
         return {Family::FloatCmp, b};
     if (IsStrLike(ta) && IsStrLike(tb)) return {Family::StrCmp, b};
     if (ta->k == TK::Bool && tb->k == TK::Bool) return {Family::BoolCmp, b};
+    bool pa = ta->k == TK::Proc, pb = tb->k == TK::Proc;
+    if ((pa || pb) && (pa || ta->k == TK::Nil) && (pb || tb->k == TK::Nil)) {
+        if (op != Op::Eq && op != Op::Ne) return {};
+        return {Family::VarCmp, b};
+    }
     if (IsObj(ta) && IsObj(tb)) {
         if (op != Op::Eq && op != Op::Ne) return {};
         return {Family::VarCmp, b};
@@ -473,6 +485,11 @@ ExprP MakeBinaryNode(Op op, const Typing& t, ExprP a, ExprP b) {
 // a op b: the operands are parsed; here the operator is typed, the operands converted, the
 // node chosen, folded when constant and, on the fast path, specialised.
 ExprP Compiler::Binary(Op op, ExprP a, ExprP b, int l, int c) {
+    // a function without arguments reached through a procedural value, beside a non-routine
+    if ((a->type->k == TK::Proc) != (b->type->k == TK::Proc)) {
+        if (a->type->k == TK::Proc && b->type->k != TK::Nil) a = CalledIfProc(std::move(a), l, c);
+        if (b->type->k == TK::Proc && a->type->k != TK::Nil) b = CalledIfProc(std::move(b), l, c);
+    }
     if (ExprP s = Shift32(op, a, b, l, c)) return s;
     const Type* ta = a->type;
     const Type* tb = b->type;

@@ -4,6 +4,7 @@
 // typing (compiler_expressions.cpp), calls, members and identifiers (compiler_calls.cpp).
 #include <cmath>
 #include <cstdlib>
+#include <map>
 
 #include "script/call_nodes.h"
 #include "script/compiler.h"
@@ -81,6 +82,9 @@ inline StmtP Unwrap(std::unique_ptr<BlockStmt> b) {
     if (b->body.size() == 1) return std::move(b->body[0]);
     return b;
 }
+
+// A procedural type written in place (`procedure(X: Integer)`), not yet named by a type section.
+bool IsAnonymousProcType(const Type* t);
 
 inline bool IsStrLike(const Type* t) { return t->k == TK::Str || t->k == TK::Char; }
 inline bool IsIntLike(const Type* t) { return t->k == TK::Int || t->k == TK::Enum; }
@@ -276,6 +280,19 @@ private:
     ExprP ParseBracketed();
     ExprP SetIn(ExprP elem, int l, int c);
     ExprP TypeIntrinsic(const std::string& key, int l, int c);
+    void ParseRecordMethod(const Type* rec);
+    ScriptFunc* RecordMethod(const Type* rec, const std::string& key);
+    ExprP CallRecordMethod(ScriptFunc* fn, ExprP self, int l, int c);
+
+    // ---- procedural types (compiler_procedural.cpp)
+    const Type* ParseProcType();
+    ExprP RoutineValue(ScriptFunc* fn, int l, int c);
+    ExprP ParseAddressOf();
+    ExprP CoerceProc(ExprP e, const Type* to, int l, int c);
+    ExprP CallThrough(ExprP callee, std::vector<ExprP> args, int l, int c);
+    // A procedural value where another value is expected: the call of a function that takes
+    // no arguments, as Pascal reads it; anything else unchanged.
+    ExprP CalledIfProc(ExprP e, int l, int c);
 
     struct Depth {
         Compiler& c;
@@ -301,6 +318,8 @@ private:
     std::vector<StmtP> globalInits_;
     std::string programName_;             // from the program heading, when there is one
     std::unique_ptr<LabelTable> labels_;  // of the routine being read, when it has labels
+    std::unordered_map<const ScriptFunc*, const Type*> routineTypes_;  // routines as values
+    std::map<std::pair<const Type*, std::string>, ScriptFunc*> recordMethods_;
 };
 
 }  // namespace qv::script::compiling

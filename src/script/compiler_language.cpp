@@ -10,7 +10,7 @@ namespace qv::script::compiling {
 ExprP Compiler::ParseWriteField() {
     int l = tok_.line, c = tok_.col;
     auto f = std::make_unique<WriteFieldExpr>();
-    f->e = ParseExpr();
+    f->e = CalledIfProc(ParseExpr(), l, c);
     if (f->e->type->k == TK::Void) FailAt("Tipos incompatíveis em 'Write'", l, c);
     if (Accept(Tok::Colon)) {
         int wl = tok_.line, wc = tok_.col;
@@ -74,8 +74,9 @@ ExprP Compiler::LanguageIntrinsic(const std::string& key, int l, int c) {
         v->col = c;
         return v;
     }
-    if (key == "readln") {
+    if (key == "readln" || key == "read") {
         auto r = std::make_unique<ReadLnExpr>();
+        r->newline = key == "readln";
         r->type = types::Void();
         if (Accept(Tok::LParen)) {
             if (tok_.kind != Tok::RParen) {
@@ -87,7 +88,9 @@ ExprP Compiler::LanguageIntrinsic(const std::string& key, int l, int c) {
                         !(t->type->IsOrdinal() || t->type->IsReal() || k == TK::Str ||
                           k == TK::Variant) ||
                         k == TK::Bool)
-                        FailAt("'ReadLn' exige variáveis de texto ou número", al, ac);
+                        FailAt(std::string(r->newline ? "'ReadLn'" : "'Read'") +
+                                   " exige variáveis de texto ou número",
+                               al, ac);
                     r->targets.push_back(std::move(t));
                 } while (Accept(Tok::Comma));
             }

@@ -441,6 +441,7 @@ StmtP Compiler::ParseSimpleStatement() {
     }
     ExprP e = ParseDesignator();
     if (Accept(Tok::Assign)) return MakeAssign(std::move(e), ParseExpr(), l, c);
+    if (e->type->k == TK::Proc) e = CallThrough(std::move(e), {}, l, c);  // P; through a variable
     auto s = std::make_unique<ExprStmt>();
     s->line = l;
     s->col = c;

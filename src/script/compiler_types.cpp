@@ -54,10 +54,16 @@ int64_t SizeOfType(const Type* t) {
 
 const Type* Compiler::ParseRecordType() {
     Next();  // record
-    Type r{TK::Record, "record"};
+    // made first: its methods take it as their Self parameter
+    auto* rt = const_cast<Type*>(NewType(Type{TK::Record, "record"}));
+    Type& r = *rt;
     std::vector<std::string> seen;
     while (tok_.kind != Tok::KwEnd) {
         if (tok_.kind == Tok::KwCase) Fail("Registros variantes ('case') não são suportados");
+        if (tok_.kind == Tok::KwProcedure || tok_.kind == Tok::KwFunction) {
+            ParseRecordMethod(rt);
+            continue;
+        }
         std::vector<std::pair<std::string, std::pair<int, int>>> names;
         do {
             int l = tok_.line, c = tok_.col;
@@ -76,7 +82,51 @@ const Type* Compiler::ParseRecordType() {
         if (!Accept(Tok::Semi)) break;
     }
     Expect(Tok::KwEnd);
-    return NewType(std::move(r));
+    return rt;
+}
+
+// A method declared in a record: a routine whose first parameter, Self, is the record (by
+// reference); its body comes later as `procedure TRec.Nome(...)`.
+void Compiler::ParseRecordMethod(const Type* rec) {
+    bool isFunc = tok_.kind == Tok::KwFunction;
+    Next();
+    int nl = tok_.line, nc = tok_.col;
+    std::string name = ExpectIdent();
+    std::string key = Lower(name);
+    Signature sig;
+    sig.name = name;
+    sig.params.push_back(ParamDecl{"Self", rec, ParamMode::Var, false, Value()});
+    for (ParamDecl& p : ParseParams()) sig.params.push_back(std::move(p));
+    if (isFunc) {
+        Expect(Tok::Colon);
+        sig.result = ParseType();
+    }
+    Expect(Tok::Semi);
+    for (const RecordField& f : rec->fields)
+        if (Lower(f.name) == key) FailAt("Identificador redeclarado: '" + name + "'", nl, nc);
+    if (recordMethods_.count({rec, key}))
+        FailAt("Identificador redeclarado: '" + name + "'", nl, nc);
+    prog_->funcs.push_back(std::make_unique<ScriptFunc>());
+    ScriptFunc* fn = prog_->funcs.back().get();
+    fn->sig = std::move(sig);
+    fn->level = routine_->level + 1;
+    fn->declLine = nl;
+    fn->declCol = nc;
+    recordMethods_[{rec, key}] = fn;
+}
+
+ScriptFunc* Compiler::RecordMethod(const Type* rec, const std::string& key) {
+    auto it = recordMethods_.find({rec, key});
+    return it == recordMethods_.end() ? nullptr : it->second;
+}
+
+ExprP Compiler::CallRecordMethod(ScriptFunc* fn, ExprP self, int l, int c) {
+    std::vector<ExprP> args;
+    args.push_back(std::move(self));
+    for (ExprP& a : ParseOptArgs()) args.push_back(std::move(a));
+    if (!args[0]->Addressable())
+        FailAt("O método '" + fn->sig.name + "' exige um registro em uma variável", l, c);
+    return CallScript(fn, std::move(args), l, c);
 }
 
 const Type* Compiler::ParseSetType() {
@@ -237,6 +287,14 @@ ExprP Compiler::FieldOf(ExprP rec, const std::string& name, int l, int c) {
 }
 
 ExprP Compiler::WithRecordField(const WithEntry& w, const std::string& key, int l, int c) {
+    if (ScriptFunc* fn = RecordMethod(w.type, key)) {
+        Sym tmp{Sym::Var};
+        tmp.type = w.type;
+        tmp.level = w.level;
+        tmp.slot = w.slot;
+        tmp.byRef = w.byRef;
+        return CallRecordMethod(fn, VarAccess(tmp, l, c), l, c);
+    }
     for (const RecordField& f : w.type->fields) {
         if (Lower(f.name) != key) continue;
         Sym tmp{Sym::Var};

@@ -14,4 +14,21 @@ using LineReader = std::function<bool(std::string& line)>;
 void SetConsoleInput(LineReader reader);
 bool ReadConsoleLine(std::string& line);
 
+// Where one run is in its input, as Pascal's text files keep it: Read takes from the current
+// line and leaves the rest (and its line break) for the next Read; ReadLn drops the rest.
+struct InputCursor {
+    std::string line;
+    size_t pos = 0;
+    bool open = false;  // `line` is the current line; its break is not consumed yet
+    // Makes sure a line is current, reading the next one when needed; false at the end.
+    bool Open() {
+        if (!open) {
+            if (!ReadConsoleLine(line)) return false;
+            pos = 0;
+            open = true;
+        }
+        return true;
+    }
+};
+
 }  // namespace qv::script

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "script/console_input.h"
 #include "script/runtime.h"
 
 namespace qv::script {
@@ -79,6 +80,7 @@ public:
     bool traceLines = false;                         // onRunLine is set
     std::function<void(ObjRef*)> releaseHostObject;  // host objects the script owns
     std::vector<std::exception_ptr> handling;        // exceptions in except blocks
+    InputCursor input;                               // Read and ReadLn
 
     // Objects.
     ObjRef* NewNative(const ClassDecl* cls);  // runs the class factory

@@ -7,25 +7,30 @@
 namespace qv::script {
 
 namespace {
-// The next word of `line` from `pos` (blanks skipped).
-std::string NextWord(const std::string& line, size_t& pos) {
-    while (pos < line.size() && std::isspace(static_cast<unsigned char>(line[pos]))) ++pos;
-    size_t start = pos;
-    while (pos < line.size() && !std::isspace(static_cast<unsigned char>(line[pos]))) ++pos;
-    return line.substr(start, pos - start);
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+// The next word of the input (blanks and line breaks skipped); empty at the end of the input.
+std::string NextWord(InputCursor& in) {
+    for (;;) {
+        if (!in.Open()) return {};
+        while (in.pos < in.line.size() && Blank(in.line[in.pos])) ++in.pos;
+        if (in.pos < in.line.size()) break;
+        in.open = false;  // the line break is a blank too
+    }
+    size_t start = in.pos;
+    while (in.pos < in.line.size() && !Blank(in.line[in.pos])) ++in.pos;
+    return in.line.substr(start, in.pos - start);
 }
 }  // namespace
 
 Value ReadLnExpr::Eval(Frame& f) {
-    std::string line;
-    bool got = ReadConsoleLine(line);
-    size_t pos = 0;
+    InputCursor& in = f.x->input;
     for (auto& t : targets) {
         Value* p = t->Ref(f);
         switch (t->type->k) {
             case TK::Int:
             case TK::Enum: {
-                std::string w = NextWord(line, pos);
+                std::string w = NextWord(in);
                 int64_t v = 0;
                 if (!w.empty() && !ParseIntText(w, v))
                     throw EInOutError("Formato numérico inválido na entrada: '" + w + "'");
@@ -35,7 +40,7 @@ Value ReadLnExpr::Eval(Frame& f) {
             case TK::Float:
             case TK::Curr:
             case TK::Date: {
-                std::string w = NextWord(line, pos);
+                std::string w = NextWord(in);
                 double v = 0;
                 if (!w.empty() && !ParseFloatText(w, v))
                     throw EInOutError("Formato numérico inválido na entrada: '" + w + "'");
@@ -43,21 +48,29 @@ Value ReadLnExpr::Eval(Frame& f) {
                 break;
             }
             case TK::Char: {
-                if (pos < line.size()) {
-                    size_t at = pos;
-                    char32_t c = NextCodePoint(line, at);
-                    pos = at;
-                    *p = CharValue(c);
+                if (!in.Open()) {
+                    *p = CharValue(0x1A);  // end of the input
+                } else if (in.pos < in.line.size()) {
+                    *p = CharValue(NextCodePoint(in.line, in.pos));
                 } else {
-                    *p = CharValue(got ? U' ' : 0);
+                    in.open = false;  // the line break itself
+                    *p = CharValue(U'\n');
                 }
                 break;
             }
             default:
-                *p = Value::Str(line.substr(std::min(pos, line.size())));
-                pos = line.size();
+                if (!in.Open()) {
+                    *p = Value::Str(std::string());
+                    break;
+                }
+                *p = Value::Str(in.line.substr(std::min(in.pos, in.line.size())));
+                in.pos = in.line.size();
                 break;
         }
+    }
+    if (newline) {
+        in.Open();  // ReadLn without a current line skips the next one
+        in.open = false;
     }
     return Value();
 }

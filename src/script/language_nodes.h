@@ -9,11 +9,13 @@ namespace qv::script {
 // A failed Assert (the class scripts catch: EAssertionFailed).
 QV_DECLARE_EXCEPTION(EAssertionFailed, Exception);
 
-// ReadLn(a, b...): reads one line of the console input into its variables. A string takes the
-// rest of the line, a Char one character, a number the next word. With no input left the
-// variables become empty (zero, '').
+// Read(a, b...) and ReadLn(a, b...) from the console input, as Pascal reads a text file: a
+// number takes the next word (skipping blanks and line breaks), a string the rest of the
+// current line, a Char one character (the line break, #10, at the end of a line). ReadLn then
+// drops the rest of the line. With no input left the variables become empty (zero, '').
 struct ReadLnExpr final : ExprOf<ExprKind::ReadLn> {
     std::vector<ExprP> targets;
+    bool newline = true;  // ReadLn; false for Read
     Value Eval(Frame& f) override;
 };
 

@@ -89,7 +89,8 @@ Value ZeroValue(const Type* t) {
         case TK::Bool: return Value::Bool(false);
         case TK::Char: return Value::Char(0);  // #0, a string of one character
         case TK::Class:
-        case TK::ClassRef: return Value::Nil();
+        case TK::ClassRef:
+        case TK::Proc: return Value::Nil();
         case TK::SArr: {
             auto* r = new ArrRep;
             r->low = t->lo;

@@ -17,6 +17,7 @@ namespace qv::script {
 
 struct ClassDecl;
 struct Type;
+struct Signature;
 class Exec;
 
 enum class TK : uint8_t {
@@ -36,7 +37,8 @@ enum class TK : uint8_t {
     Nil,
     ClassRef,
     Record,  // fields kept as the items of an array value, copied on write
-    Set      // ordinals 0..255 kept as a bitmap (set_nodes.h)
+    Set,     // ordinals 0..255 kept as a bitmap (set_nodes.h)
+    Proc     // procedural types: a routine of the program as a value, or nil
 };
 
 struct RecordField {
@@ -54,7 +56,8 @@ struct Type {
     std::vector<std::string> enumNames;
     int8_t intBits = 64;  // narrow integer types keep their low bits on store
     bool intUnsigned = false;
-    std::vector<RecordField> fields;  // records, in declaration order
+    std::vector<RecordField> fields;        // records, in declaration order
+    std::shared_ptr<const Signature> proc;  // procedural types: parameters and result
     // Subranges (and sets' element ranges): lo..hi hold the bounds when hi >= lo.
     bool IsSubrange() const { return k != TK::SArr && hi >= lo; }
     bool IsOrdinal() const {

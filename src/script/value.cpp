@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "platform/datetime.h"
 #include "platform/encoding.h"
@@ -308,6 +309,7 @@ std::string Value::AsString() const {
         case VK::Ref: return u_.p->AsString();
         case VK::Obj: throw EInvalidCast("Conversão de tipo inválida: objeto para texto");
         case VK::Arr: throw EInvalidCast("Conversão de tipo inválida: array para texto");
+        case VK::Proc: throw EInvalidCast("Conversão de tipo inválida: rotina para texto");
         default: return "";
     }
 }
@@ -327,6 +329,14 @@ int CompareValues(const Value& a, const Value& b) {
     if (sa && sb) {
         int c = a.StrView().compare(b.StrView());
         return c < 0 ? -1 : c > 0;
+    }
+    if (ka == VK::Proc || kb == VK::Proc) {  // routines compare by identity; nil is none
+        const ScriptFunc* fa = ka == VK::Proc ? a.fn() : nullptr;
+        const ScriptFunc* fb = kb == VK::Proc ? b.fn() : nullptr;
+        if ((ka != VK::Proc && !(ka == VK::Obj && !a.o())) ||
+            (kb != VK::Proc && !(kb == VK::Obj && !b.o())))
+            throw EInvalidCast("Conversão de tipo inválida: rotina comparada a um valor");
+        return fa == fb ? 0 : (std::less<const ScriptFunc*>()(fa, fb) ? -1 : 1);
     }
     if (ka == VK::Obj || kb == VK::Obj) {
         uint64_t x = a.AsHandle(), y = b.AsHandle();

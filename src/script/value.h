@@ -17,11 +17,13 @@
 
 namespace qv::script {
 
-enum class VK : uint8_t { Empty, Null, Int, Float, Curr, Bool, Str, Date, Obj, Arr, Ref };
+// Proc: a routine of the program taken as a value (procedural types); a nil one is Nil().
+enum class VK : uint8_t { Empty, Null, Int, Float, Curr, Bool, Str, Date, Obj, Arr, Ref, Proc };
 
 struct StrRep;
 struct ArrRep;
 struct ObjRef;
+struct ScriptFunc;
 class Value;
 
 // Count of a representation shared between threads: never changed, never freed by a Value.
@@ -141,6 +143,12 @@ public:
         r.u_.p = p;
         return r;
     }
+    static Value Proc(ScriptFunc* fn) {
+        Value r;
+        r.kind_ = VK::Proc;
+        r.u_.fn = fn;
+        return r;
+    }
 
     VK kind() const { return kind_; }
     bool IsEmpty() const { return kind_ == VK::Empty; }
@@ -186,6 +194,10 @@ public:
     Value* p() const {
         assert(kind_ == VK::Ref && "a reference read from another kind");
         return u_.p;
+    }
+    ScriptFunc* fn() const {
+        assert(kind_ == VK::Proc && "a routine read from another kind");
+        return u_.fn;
     }
 
     // Conversions with the variant rules (text to number and back, pt-BR formats).
@@ -240,6 +252,7 @@ private:
         ArrRep* a;
         ObjRef* o;
         Value* p;
+        ScriptFunc* fn;
     } u_;
 };
 

@@ -135,6 +135,21 @@ std::string WriteFieldExpr::Text(Frame& f) {
         }
         case TK::Bool: s = e->EvalBool(f) ? "TRUE" : "FALSE"; break;
         case TK::Int: s = std::to_string(e->EvalInt(f)); break;
+        case TK::Enum: {  // the value's name, padded on the right as Free Pascal writes it
+            int64_t i = e->EvalInt(f);
+            const std::vector<std::string>& names = e->type->enumNames;
+            if (i < 0 || static_cast<uint64_t>(i) >= names.size()) {
+                s = std::to_string(i);
+                break;
+            }
+            s = names[static_cast<size_t>(i)];
+            size_t len = Utf8Length(s);
+            if (w > 0 && static_cast<uint64_t>(w) > len) {
+                CheckTextSize(static_cast<size_t>(w));
+                s.append(static_cast<size_t>(w) - len, ' ');
+            }
+            return s;
+        }
         default: {
             Value v = e->Eval(f);
             if (v.kind() == VK::Int && e->type->k == TK::Char)

@@ -23,6 +23,7 @@ const char* NomeKind(const script::Value& v) {
         case script::VK::Obj: return "objeto";
         case script::VK::Arr: return "array";
         case script::VK::Ref: return "referência";
+        case script::VK::Proc: return "rotina";
     }
     return "?";
 }
