@@ -1,7 +1,7 @@
 // Statements and assignment.
 #include "script/compiler_impl.h"
-#include "script/record_nodes.h"
 #include "script/for_in_nodes.h"
+#include "script/record_nodes.h"
 
 namespace qv::script::compiling {
 
