@@ -119,6 +119,7 @@ void Compiler::ParseTypeSection() {
             } while (Accept(Tok::Comma));
             Expect(Tok::RParen);
             for (auto& n : names) e.enumNames.push_back(n.first);
+            e.writtenByName = true;
             t = NewType(e);
             for (size_t i = 0; i < names.size(); ++i) {
                 Sym s{Sym::Const};

@@ -173,6 +173,7 @@ const Type* Compiler::ParseSubrange() {
            std::to_string(lo) + ".." + std::to_string(hi)};
     if (base->k == TK::Enum) {
         t.enumNames = base->enumNames;
+        t.writtenByName = base->writtenByName;
         t.name = base->name;
     }
     if (t.k == TK::Int) {

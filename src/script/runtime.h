@@ -54,6 +54,10 @@ struct Type {
     const Type* elem = nullptr;      // arrays
     const ClassDecl* cls = nullptr;  // classes and class references
     std::vector<std::string> enumNames;
+    // Write prints the program's own enumerations by name, as Pascal compilers do; those the
+    // host registers are written as their ordinal, which is what stored scripts and their logs
+    // have always shown.
+    bool writtenByName = false;
     int8_t intBits = 64;  // narrow integer types keep their low bits on store
     bool intUnsigned = false;
     std::vector<RecordField> fields;        // records, in declaration order

@@ -138,7 +138,7 @@ std::string WriteFieldExpr::Text(Frame& f) {
         case TK::Enum: {  // the value's name, padded on the right as Free Pascal writes it
             int64_t i = e->EvalInt(f);
             const std::vector<std::string>& names = e->type->enumNames;
-            if (i < 0 || static_cast<uint64_t>(i) >= names.size()) {
+            if (!e->type->writtenByName || i < 0 || static_cast<uint64_t>(i) >= names.size()) {
                 s = std::to_string(i);
                 break;
             }
