@@ -97,8 +97,6 @@ void ScriptCallExpr::PrepareArgs() {
     }
 }
 
-// Slots above the stack pointer hold no counted references (the guard clears them on the way
-// out), so a frame is set up with plain stores.
 [[noreturn, gnu::cold]] static void NilRoutineCalled() {
     throw EAccessViolation("Violação de acesso: chamada de rotina não atribuída (nil)");
 }
@@ -124,6 +122,8 @@ inline ScriptFunc* ScriptCallExpr::Callee(Frame& f) {
     return CalleeOf(f);
 }
 
+// Slots above the stack pointer hold no counted references (the guard clears them on the way
+// out), so a frame is set up with plain stores.
 template <class Take>
 auto ScriptCallExpr::Call(Frame& f, Take take) {
     Exec& x = *f.x;
@@ -282,33 +282,26 @@ namespace {
 }
 }  // namespace
 
-namespace {
-// The element `i` of the array held by `a`, made unique first for value arrays.
-Value* ElementOf(Value* a, int64_t i, bool valueArray) {
-    ArrRep* r = valueArray ? a->MutableArr() : a->a();
-    int64_t k = i - r->low;
-    if (k < 0 || k >= static_cast<int64_t>(r->items.size())) OutOfRange(i);
-    return &r->items[static_cast<size_t>(k)];
-}
-}  // namespace
-
-Value* IndexExpr::Ref(Frame& f) {
-    Value* a = arr->Ref(f);
-    if (a->kind() == VK::Ref) a = a->p();
-    if (a->kind() != VK::Arr) OutOfRange(idx->EvalInt(f));
-    return ElementOf(a, idx->EvalInt(f), valueArray);
-}
-
-Value* IndexExpr::PinnedRef(Frame& f, Value& pin) {
-    auto* outer = As<IndexExpr>(arr.get());
-    Value* a = outer ? outer->PinnedRef(f, pin) : arr->Ref(f);
+// The element of the array in `a` (made unique first for value arrays); `pin`, when given,
+// takes the array if it is a dynamic one.
+Value* IndexExpr::Element(Frame& f, Value* a, Value* pin) {
     if (a->kind() == VK::Ref) a = a->p();
     if (a->kind() != VK::Arr) OutOfRange(idx->EvalInt(f));
     int64_t i = idx->EvalInt(f);
     // the innermost dynamic array is the one whose block holds the reference's target; a
     // record or static array inside it lives in a block of its own that the element keeps
-    if (!valueArray) pin = *a;
-    return ElementOf(a, i, valueArray);
+    if (pin && !valueArray) *pin = *a;
+    ArrRep* r = valueArray ? a->MutableArr() : a->a();
+    int64_t k = i - r->low;
+    if (k < 0 || k >= static_cast<int64_t>(r->items.size())) OutOfRange(i);
+    return &r->items[static_cast<size_t>(k)];
+}
+
+Value* IndexExpr::Ref(Frame& f) { return Element(f, arr->Ref(f), nullptr); }
+
+Value* IndexExpr::PinnedRef(Frame& f, Value& pin) {
+    auto* outer = As<IndexExpr>(arr.get());
+    return Element(f, outer ? outer->PinnedRef(f, pin) : arr->Ref(f), &pin);
 }
 
 bool IndexExpr::InDynamicArray() const {

@@ -83,6 +83,7 @@ struct IndexExpr final : ExprOf<ExprKind::Index> {
     // replacement of that array: the array then gets a new block and the old one stays alive
     // until `pin` lets it go.
     Value* PinnedRef(Frame& f, Value& pin);
+    Value* Element(Frame& f, Value* a, Value* pin);
     // True when the element lies in a dynamic array (directly or as a part of its element).
     bool InDynamicArray() const;
     bool Addressable() const override { return arr->Addressable(); }

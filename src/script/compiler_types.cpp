@@ -288,23 +288,17 @@ ExprP Compiler::FieldOf(ExprP rec, const std::string& name, int l, int c) {
 }
 
 ExprP Compiler::WithRecordField(const WithEntry& w, const std::string& key, int l, int c) {
-    if (ScriptFunc* fn = RecordMethod(w.type, key)) {
+    auto record = [&] {  // the record the with names, through its slot
         Sym tmp{Sym::Var};
         tmp.type = w.type;
         tmp.level = w.level;
         tmp.slot = w.slot;
         tmp.byRef = w.byRef;
-        return CallRecordMethod(fn, VarAccess(tmp, l, c), l, c);
-    }
-    for (const RecordField& f : w.type->fields) {
-        if (Lower(f.name) != key) continue;
-        Sym tmp{Sym::Var};
-        tmp.type = w.type;
-        tmp.level = w.level;
-        tmp.slot = w.slot;
-        tmp.byRef = w.byRef;
-        return FieldOf(VarAccess(tmp, l, c), f.name, l, c);
-    }
+        return VarAccess(tmp, l, c);
+    };
+    if (ScriptFunc* fn = RecordMethod(w.type, key)) return CallRecordMethod(fn, record(), l, c);
+    for (const RecordField& f : w.type->fields)
+        if (Lower(f.name) == key) return FieldOf(record(), f.name, l, c);
     return nullptr;
 }
 
