@@ -103,6 +103,14 @@ void RegisterClassLibrary(Unit& u) {
         SL(c).AddStrings(NativeOf<TStringList>(D(a[0]).o()));
         return Value();
     });
+    u.AddMethod(strs, "procedure AddStrings(const Strings: array of string)",
+                [](CallContext& c, Value* a, int) {
+                    const Value& arr = D(a[0]);
+                    if (arr.kind() != VK::Arr) return Value();  // an empty open array
+                    for (const Value& s : std::vector<Value>(arr.a()->items))
+                        SL(c).Add(s.AsString());
+                    return Value();
+                });
     u.AddMethod(strs, "procedure Assign(Source: TPersistent)", [](CallContext& c, Value* a, int) {
         SL(c).Assign(NativeOf<TStringList>(D(a[0]).o()));
         return Value();

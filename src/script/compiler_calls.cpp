@@ -118,11 +118,12 @@ ExprP Compiler::CallNativeSet(const std::vector<MethodDecl>& set, ExprP self,
 ExprP Compiler::MemberAccess(ExprP obj, const ClassDecl* cls, const std::string& name, int l,
                              int c) {
     std::string key = Lower(name);
+    if (const std::vector<MethodDecl>* versions = cls->FindOverloads(key))
+        return CallNativeSet(*versions, std::move(obj), ParseOptArgs(), name, l, c);
     if (const MethodDecl* m = cls->FindMethod(key)) {
         std::vector<ExprP> args = ParseOptArgs();
         if (m->sig.isConstructor)
             FailAt("Construtor chamado sobre um objeto: use " + cls->name + "." + name, l, c);
-        std::vector<MethodDecl> one;  // methods are not overloaded
         BindArgs(m->sig, args, l, c);
         auto e = std::make_unique<NativeCallExpr>();
         e->m = m;
@@ -355,6 +356,7 @@ ExprP Compiler::ParseIdentifier() {
                 return e;
             }
             case Sym::Func: {
+                if (s->overloads) return CallOverloaded(*s, name, l, c);
                 if (tok_.kind != Tok::LParen) {
                     // without arguments: a call, or the routine as a value (procedural types)
                     if (s->fn->sig.MinArgs() > 0) return RoutineValue(s->fn, l, c);

@@ -309,36 +309,19 @@ void Compiler::ParseRoutine() {
     if (method && (sig.params.size() + 1 != method->sig.params.size() ||
                    (sig.result == nullptr) != (method->sig.result == nullptr)))
         FailAt("Cabeçalho diferente da declaração de '" + name + "'", nl, nc);
-    bool forward = false;
-    if (IsWord("forward")) {
-        Next();
-        Expect(Tok::Semi);
-        forward = true;
-    }
-    while (IsWord("overload") || IsWord("stdcall") || IsWord("register")) {
+    bool forward = false, overload = false;
+    while (IsWord("forward") || IsWord("overload") || IsWord("stdcall") || IsWord("register")) {
+        forward = forward || IsWord("forward");
+        overload = overload || IsWord("overload");
         Next();
         Expect(Tok::Semi);
     }
 
     ScriptFunc* fn = method;
-    auto it = scope_->syms.find(key);
     if (method) {
         if (forward) FailAt("Identificador redeclarado: '" + name + "'", nl, nc);
-    } else if (it != scope_->syms.end()) {
-        if (it->second.k != Sym::Func || it->second.fn->defined || forward)
-            FailAt("Identificador redeclarado: '" + name + "'", nl, nc);
-        fn = it->second.fn;
     } else {
-        prog_->funcs.push_back(std::make_unique<ScriptFunc>());
-        fn = prog_->funcs.back().get();
-        fn->sig = sig;
-        fn->level = routine_->level + 1;
-        fn->declLine = l;
-        fn->declCol = c;
-        Sym s{Sym::Func};
-        s.fn = fn;
-        s.type = sig.result;
-        Declare(name, s, nl, nc);
+        fn = RoutineToDefine(sig, forward, overload, l, c, nl, nc);
     }
     if (forward) return;
     fn->defined = true;

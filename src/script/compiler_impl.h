@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <unordered_set>
 
 #include "script/call_nodes.h"
 #include "script/compiler.h"
@@ -26,6 +27,9 @@ struct Sym {
     ScriptFunc* fn = nullptr;
     const std::vector<MethodDecl>* natives = nullptr;
     const ClassDecl* cls = nullptr;
+    // Routines declared `overload` under this name in this scope (compiler_overloads.cpp);
+    // nullptr while the name has a single routine.
+    std::vector<ScriptFunc*>* overloads = nullptr;
 };
 
 struct Scope {
@@ -85,6 +89,8 @@ inline StmtP Unwrap(std::unique_ptr<BlockStmt> b) {
 
 // A procedural type written in place (`procedure(X: Integer)`), not yet named by a type section.
 bool IsAnonymousProcType(const Type* t);
+// The same type as Delphi counts it for headings (routine types: the same heading).
+bool SameProcType(const Type* a, const Type* b);
 
 inline bool IsStrLike(const Type* t) { return t->k == TK::Str || t->k == TK::Char; }
 inline bool IsIntLike(const Type* t) { return t->k == TK::Int || t->k == TK::Enum; }
@@ -294,6 +300,18 @@ private:
     // no arguments, as Pascal reads it; anything else unchanged.
     ExprP CalledIfProc(ExprP e, int l, int c);
 
+    // ---- overloaded routines of the program (compiler_overloads.cpp)
+    // The routine a heading declares or gives its body to: a new one, the forward declaration
+    // it completes, or a new version of an overloaded name.
+    ScriptFunc* RoutineToDefine(const Signature& sig, bool forward, bool overload, int l, int c,
+                                int nl, int nc);
+    ExprP CallOverloaded(const Sym& s, const std::string& name, int l, int c);
+    ScriptFunc* PickOverload(const std::vector<ScriptFunc*>& versions,
+                             const std::vector<ExprP>& args, const std::string& name, int l, int c);
+    // The version of an overloaded routine whose procedural type is `to`, as a value.
+    ExprP OverloadValue(ScriptFunc* fn, const Type* to, int l, int c);
+    bool SameRoutine(const Sym& s, const ScriptFunc* fn) const;
+
     struct Depth {
         Compiler& c;
         explicit Depth(Compiler& comp) : c(comp) {
@@ -320,6 +338,9 @@ private:
     std::unique_ptr<LabelTable> labels_;  // of the routine being read, when it has labels
     std::unordered_map<const ScriptFunc*, const Type*> routineTypes_;  // routines as values
     std::map<std::pair<const Type*, std::string>, ScriptFunc*> recordMethods_;
+    std::deque<std::vector<ScriptFunc*>> overloadSets_;  // owned here, named by Sym::overloads
+    std::unordered_map<const ScriptFunc*, const std::vector<ScriptFunc*>*> overloadOf_;
+    std::unordered_set<const ScriptFunc*> markedOverload_;  // declared with `overload`
 };
 
 }  // namespace qv::script::compiling

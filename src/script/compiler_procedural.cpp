@@ -63,6 +63,8 @@ ScriptFunc* RoutineOf(const Expr* e) {
 
 }  // namespace
 
+bool SameProcType(const Type* a, const Type* b) { return SameType(a, b); }
+
 bool IsAnonymousProcType(const Type* t) {
     return t->k == TK::Proc && (t->name == "procedure" || t->name == "function" ||
                                 t->name.find_first_of("(:") != std::string::npos);
@@ -145,6 +147,12 @@ ExprP Compiler::CoerceProc(ExprP e, const Type* to, int l, int c) {
         from = e->type;
     }
     if (from->k == TK::Proc) {
+        if (ScriptFunc* fn = RoutineOf(e.get()); fn && !SameSignature(*from->proc, *to->proc)) {
+            if (ExprP v = OverloadValue(fn, to, l, c)) {  // the version of that type
+                e = std::move(v);
+                from = e->type;
+            }
+        }
         if (ScriptFunc* fn = RoutineOf(e.get()); fn && fn->level > 1)
             FailAt("A rotina local '" + fn->sig.name +
                        "' não pode ser usada como valor de tipo procedural",

@@ -426,7 +426,7 @@ StmtP Compiler::ParseSimpleStatement() {
         for (Routine* r = routine_; r && r->fn; r = r->parent) {
             if (r->lname == tok_.lower && r->fn->sig.result) {
                 const Sym* s = LookupScopes(tok_.lower);
-                if (s && s->k == Sym::Func && s->fn == r->fn) {
+                if (s && s->k == Sym::Func && SameRoutine(*s, r->fn)) {
                     Next();
                     Next();
                     Sym res{Sym::Var};

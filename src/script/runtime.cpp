@@ -381,7 +381,15 @@ void Unit::AddFunction(const std::string& declaration, NativeFn fn) {
 void Unit::AddMethod(ClassDecl& cls, const std::string& declaration, NativeFn fn) {
     MethodDecl m{ParseSignature(declaration, ownedTypes_, TypeFinder(*this)), std::move(fn)};
     KeepDefaults(m.sig);
-    cls.methods[Lower(m.sig.name)] = std::move(m);
+    std::string key = Lower(m.sig.name);
+    auto it = cls.methods.find(key);
+    if (it == cls.methods.end()) {
+        cls.methods.emplace(key, std::move(m));
+        return;
+    }
+    auto& versions = cls.overloads[key];
+    if (versions.empty()) versions.push_back(it->second);
+    versions.push_back(std::move(m));
 }
 
 void Unit::AddProperty(ClassDecl& cls, const std::string& declaration, NativeFn get, NativeFn set,

@@ -156,6 +156,9 @@ struct ClassDecl {
     std::string name;
     const ClassDecl* parent = nullptr;
     std::unordered_map<std::string, MethodDecl> methods;  // lower-case names
+    // Every version of a method registered more than once under one name (the first stays in
+    // `methods`); a call picks the version whose parameters fit its arguments.
+    std::unordered_map<std::string, std::vector<MethodDecl>> overloads;
     std::unordered_map<std::string, PropDecl> props;
     std::string defaultProp;  // lower-case, empty for none
     // Creates the C++ side of an object of a class kept in C++ (nullptr for host classes).
@@ -173,6 +176,16 @@ struct ClassDecl {
         for (auto* c = this; c; c = c->parent) {
             auto it = c->methods.find(lname);
             if (it != c->methods.end()) return &it->second;
+        }
+        return nullptr;
+    }
+    // The versions of an overloaded method, from the class that declares it; nullptr when the
+    // method has a single version.
+    const std::vector<MethodDecl>* FindOverloads(const std::string& lname) const {
+        for (auto* c = this; c; c = c->parent) {
+            if (!c->methods.count(lname)) continue;
+            auto it = c->overloads.find(lname);
+            return it == c->overloads.end() ? nullptr : &it->second;
         }
         return nullptr;
     }
