@@ -305,6 +305,7 @@ private:
     // it completes, or a new version of an overloaded name.
     ScriptFunc* RoutineToDefine(const Signature& sig, bool forward, bool overload, int l, int c,
                                 int nl, int nc);
+    std::vector<ScriptFunc*>* WithOuterVersions(ScriptFunc* fn, const std::string& key);
     ExprP CallOverloaded(const Sym& s, const std::string& name, int l, int c);
     ScriptFunc* PickOverload(const std::vector<ScriptFunc*>& versions,
                              const std::vector<ExprP>& args, const std::string& name, int l, int c);

@@ -77,7 +77,7 @@ int ValueCost(const Type* a, const Type* p) {
             if (a->k == TK::Curr || a->k == TK::Date) return 4;
             return kNoFit;
         case TK::Curr:
-            if (a->k == TK::Int) return 13;
+            if (a->k == TK::Int) return 12;  // as far as Double: Pascal finds no better
             if (a->k == TK::Float) return 5;
             return kNoFit;
         case TK::Date:
@@ -145,6 +145,22 @@ bool SameParams(const Signature& a, const Signature& b) {
 
 }  // namespace
 
+// A nested overload joins the overloaded routines of its name that enclosing scopes see (but
+// those with its own parameters, which it hides); nullptr when there are none.
+std::vector<ScriptFunc*>* Compiler::WithOuterVersions(ScriptFunc* fn, const std::string& key) {
+    const Sym* outer = LookupScopes(key);
+    if (!outer || outer->k != Sym::Func) return nullptr;
+    std::vector<ScriptFunc*> one{outer->fn};
+    const std::vector<ScriptFunc*>& versions = outer->overloads ? *outer->overloads : one;
+    for (ScriptFunc* f : versions)
+        if (!markedOverload_.count(f)) return nullptr;
+    auto& set = overloadSets_.emplace_back(std::vector<ScriptFunc*>{fn});
+    for (ScriptFunc* f : versions)
+        if (!SameParams(f->sig, fn->sig)) set.push_back(f);
+    overloadOf_.emplace(fn, &set);
+    return &set;
+}
+
 ScriptFunc* Compiler::RoutineToDefine(const Signature& sig, bool forward, bool overload, int l,
                                       int c, int nl, int nc) {
     auto make = [&] {
@@ -164,6 +180,7 @@ ScriptFunc* Compiler::RoutineToDefine(const Signature& sig, bool forward, bool o
         Sym s{Sym::Func};
         s.fn = fn;
         s.type = sig.result;
+        if (overload) s.overloads = WithOuterVersions(fn, key);
         Declare(sig.name, s, nl, nc);
         return fn;
     }
@@ -198,13 +215,12 @@ ScriptFunc* Compiler::RoutineToDefine(const Signature& sig, bool forward, bool o
         redeclared();
     }
     if (!sym.overloads) {
-        overloadSets_.push_back({sym.fn});
-        sym.overloads = &overloadSets_.back();
+        sym.overloads = &overloadSets_.emplace_back(std::vector<ScriptFunc*>{sym.fn});
         overloadOf_[sym.fn] = sym.overloads;
     }
     ScriptFunc* fn = make();
     sym.overloads->push_back(fn);
-    overloadOf_[fn] = sym.overloads;
+    overloadOf_.emplace(fn, sym.overloads);
     return fn;
 }
 
@@ -239,8 +255,7 @@ ScriptFunc* Compiler::PickOverload(const std::vector<ScriptFunc*>& versions,
             if (a.costs[i] > b.costs[i]) return false;
             better = better || a.costs[i] < b.costs[i];
         }
-        // a version whose own parameters the call fills beats one that needs its defaults
-        return better || a.fn->sig.params.size() < b.fn->sig.params.size();
+        return better;
     };
     for (const Candidate& a : fits) {
         bool best = true;
@@ -271,8 +286,8 @@ ExprP Compiler::CallOverloaded(const Sym& s, const std::string& name, int l, int
 
 bool Compiler::SameRoutine(const Sym& s, const ScriptFunc* fn) const {
     if (s.fn == fn) return true;
-    return s.overloads && std::find(s.overloads->begin(), s.overloads->end(), fn) !=
-                              s.overloads->end();
+    return s.overloads &&
+           std::find(s.overloads->begin(), s.overloads->end(), fn) != s.overloads->end();
 }
 
 ExprP Compiler::OverloadValue(ScriptFunc* fn, const Type* to, int l, int c) {

@@ -195,8 +195,8 @@ ExprP Compiler::CalledIfProc(ExprP e, int l, int c) {
     if (sig.result && sig.MinArgs() == 0) return CallThrough(std::move(e), {}, l, c);
     ScriptFunc* fn = RoutineOf(e.get());
     if (fn || sig.result)  // a function named without the arguments it needs
-        FailAt("Número de parâmetros incorreto em '" + (fn ? fn->sig.name : e->type->name) + "'", l,
-               c);
+        FailAt("Número de parâmetros incorreto em '" + (fn ? fn->sig.name : e->type->name) + "'",
+               e->line ? e->line : l, e->line ? e->col : c);
     return e;
 }
 
