@@ -356,7 +356,7 @@ ExprP Compiler::ParseIdentifier() {
                 return e;
             }
             case Sym::Func: {
-                if (s->overloads) return CallOverloaded(*s, name, l, c);
+                if (ExprP e = CallOverloaded(*s, name, l, c)) return e;
                 if (tok_.kind != Tok::LParen) {
                     // without arguments: a call, or the routine as a value (procedural types)
                     if (s->fn->sig.MinArgs() > 0) return RoutineValue(s->fn, l, c);

@@ -32,6 +32,13 @@ struct Sym {
     std::vector<ScriptFunc*>* overloads = nullptr;
 };
 
+// One version of an overloaded name: a routine of the program or of the library.
+struct OverloadVersion {
+    ScriptFunc* fn;
+    const MethodDecl* native;
+    const Signature& Sig() const { return fn ? fn->sig : native->sig; }
+};
+
 struct Scope {
     std::unordered_map<std::string, Sym> syms;
     Scope* parent = nullptr;
@@ -306,9 +313,12 @@ private:
     ScriptFunc* RoutineToDefine(const Signature& sig, bool forward, bool overload, int l, int c,
                                 int nl, int nc);
     std::vector<ScriptFunc*>* WithOuterVersions(ScriptFunc* fn, const std::string& key);
+    // The call of an overloaded name (the program's versions and the library's routines of
+    // that name); nullptr when the name has a single routine.
     ExprP CallOverloaded(const Sym& s, const std::string& name, int l, int c);
-    ScriptFunc* PickOverload(const std::vector<ScriptFunc*>& versions,
-                             const std::vector<ExprP>& args, const std::string& name, int l, int c);
+    const OverloadVersion* PickOverload(const std::vector<OverloadVersion>& versions,
+                                        const std::vector<ExprP>& args, const std::string& name,
+                                        int l, int c);
     // The version of an overloaded routine whose procedural type is `to`, as a value.
     ExprP OverloadValue(ScriptFunc* fn, const Type* to, int l, int c);
     bool SameRoutine(const Sym& s, const ScriptFunc* fn) const;

@@ -224,18 +224,18 @@ ScriptFunc* Compiler::RoutineToDefine(const Signature& sig, bool forward, bool o
     return fn;
 }
 
-ScriptFunc* Compiler::PickOverload(const std::vector<ScriptFunc*>& versions,
-                                   const std::vector<ExprP>& args, const std::string& name, int l,
-                                   int c) {
+const OverloadVersion* Compiler::PickOverload(const std::vector<OverloadVersion>& versions,
+                                              const std::vector<ExprP>& args,
+                                              const std::string& name, int l, int c) {
     struct Candidate {
-        ScriptFunc* fn;
+        const OverloadVersion* version;
         std::vector<int> costs;
     };
     std::vector<Candidate> fits;
-    for (ScriptFunc* f : versions) {
-        const Signature& sig = f->sig;
+    for (const OverloadVersion& v : versions) {
+        const Signature& sig = v.Sig();
         if (args.size() > sig.params.size() || args.size() < sig.MinArgs()) continue;
-        Candidate cand{f, {}};
+        Candidate cand{&v, {}};
         bool ok = true;
         for (size_t i = 0; i < args.size() && ok; ++i) {
             int cost = ArgCost(sig.params[i], *args[i]);
@@ -261,27 +261,62 @@ ScriptFunc* Compiler::PickOverload(const std::vector<ScriptFunc*>& versions,
         bool best = true;
         for (const Candidate& b : fits)
             if (&a != &b && !beats(a, b)) best = false;
-        if (best) return a.fn;
+        if (best) return a.version;
     }
     FailAt("Chamada ambígua para a rotina sobrecarregada '" + name + "' " + ArgTypes(args), l, c);
 }
 
 ExprP Compiler::CallOverloaded(const Sym& s, const std::string& name, int l, int c) {
-    const std::vector<ScriptFunc*>& versions = *s.overloads;
-    if (tok_.kind != Tok::LParen) {
-        // Without arguments: the call of the version that takes none, or the routine as a
-        // value, whose version the procedural type it goes to picks.
-        for (ScriptFunc* f : versions) {
-            if (f->sig.MinArgs() > 0) continue;
-            ExprP e = CallScript(PickOverload(versions, {}, name, l, c), {}, l, c);
-            static_cast<ScriptCallExpr*>(e.get())->bare = true;
-            return e;
-        }
-        return RoutineValue(versions.front(), l, c);
+    if (!s.overloads && !markedOverload_.count(s.fn)) return nullptr;
+    std::vector<OverloadVersion> versions;
+    if (s.overloads)
+        for (ScriptFunc* f : *s.overloads) versions.push_back({f, nullptr});
+    else
+        versions.push_back({s.fn, nullptr});
+    // The library's routines of the name are versions too, as a unit's overloads are in Pascal.
+    std::string key = Lower(name);
+    const std::vector<MethodDecl>* natives = nullptr;
+    if (host_) {
+        auto hr = host_->routines.find(key);
+        if (hr != host_->routines.end()) natives = &hr->second;
     }
-    std::vector<ExprP> args = ParseArgList();
-    ScriptFunc* fn = PickOverload(versions, args, name, l, c);
-    return CallScript(fn, std::move(args), l, c);
+    if (!natives) natives = unit_.FindFunctions(key);
+    if (natives)
+        for (const MethodDecl& m : *natives) {
+            // the program's version with the same parameters hides the library's
+            bool hidden = false;
+            for (size_t i = 0; i < versions.size() && !hidden; ++i)
+                hidden = versions[i].fn && SameParams(versions[i].fn->sig, m.sig);
+            if (!hidden) versions.push_back({nullptr, &m});
+        }
+
+    if (versions.size() == 1) return nullptr;  // a routine of its own: the ordinary call
+
+    std::vector<ExprP> args;
+    bool bare = tok_.kind != Tok::LParen;
+    if (bare) {
+        // Without arguments: the call of the version that takes none, or else the routine as
+        // a value, whose version the procedural type it goes to picks.
+        bool noArgs = false;
+        for (const OverloadVersion& v : versions) noArgs = noArgs || v.Sig().MinArgs() == 0;
+        if (!noArgs) return RoutineValue(versions.front().fn, l, c);
+    } else {
+        args = ParseArgList();
+    }
+    const OverloadVersion* v = PickOverload(versions, args, name, l, c);
+    if (v->native) {
+        BindArgs(v->native->sig, args, l, c);
+        auto e = std::make_unique<NativeCallExpr>();
+        e->m = v->native;
+        e->args = std::move(args);
+        e->type = v->native->sig.result ? v->native->sig.result : types::Void();
+        e->line = l;
+        e->col = c;
+        return e;
+    }
+    ExprP e = CallScript(v->fn, std::move(args), l, c);
+    static_cast<ScriptCallExpr*>(e.get())->bare = bare;
+    return e;
 }
 
 bool Compiler::SameRoutine(const Sym& s, const ScriptFunc* fn) const {

@@ -33,7 +33,8 @@ const OverloadError kOverloadErrors[] = {
     {"var P: Integer;\nprocedure P(s: string); overload; begin end;\nbegin end.",
      "Identificador redeclarado: 'P'", "2:11"},
     // the same parameters, whatever their names or the result
-    {"procedure G(x: Integer); overload; begin end;\nprocedure G(y: Integer); overload; begin end;\n"
+    {"procedure G(x: Integer); overload; begin end;\nprocedure G(y: Integer); overload; begin "
+     "end;\n"
      "begin end.",
      "A rotina sobrecarregada 'G' já foi declarada com os mesmos parâmetros", "2:11"},
     {"function G(x: Integer): Integer; overload; begin Result := 1; end;\n"
