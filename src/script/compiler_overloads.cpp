@@ -193,8 +193,9 @@ ScriptFunc* Compiler::RoutineToDefine(const Signature& sig, bool forward, bool o
     bool overloading = true;
     for (ScriptFunc* f : versions) overloading = overloading && markedOverload_.count(f);
 
+    int level = routine_->level + 1;
     for (ScriptFunc* f : versions) {
-        if (!SameParams(f->sig, sig)) continue;
+        if (f->level != level || !SameParams(f->sig, sig)) continue;  // an outer one: hidden
         if (!f->defined && !forward) {  // the body of a forward declaration
             if ((f->sig.result == nullptr) != (sig.result == nullptr) ||
                 (sig.result && !Identical(f->sig.result, sig.result)))
@@ -219,6 +220,8 @@ ScriptFunc* Compiler::RoutineToDefine(const Signature& sig, bool forward, bool o
         overloadOf_[sym.fn] = sym.overloads;
     }
     ScriptFunc* fn = make();
+    std::erase_if(*sym.overloads,
+                  [&](ScriptFunc* f) { return f->level != level && SameParams(f->sig, fn->sig); });
     sym.overloads->push_back(fn);
     overloadOf_.emplace(fn, sym.overloads);
     return fn;

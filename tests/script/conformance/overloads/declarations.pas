@@ -33,8 +33,10 @@ end;
 procedure Interna;
   procedure Mostra(x: Boolean); overload;
   begin WriteLn('Mostra Boolean ', x) end;
+  procedure Mostra(x: Integer); overload;
+  begin WriteLn('Mostra Integer local ', x) end;
 begin
-  Mostra(True); Mostra(2); Mostra('outra');
+  Mostra(True); Mostra(2); Mostra('outra'); Mostra(1.25);
 end;
 function Conta(x: Integer): Integer; overload;
 begin Conta := x + 1 end;
