@@ -1,6 +1,7 @@
 // Intrinsics of the console and of checking: Write's field widths, Str, ReadLn, Assert.
 #include "script/compiler_impl.h"
 #include "script/language_nodes.h"
+#include "script/text_file.h"
 #include "script/val_nodes.h"
 #include "script/write_format.h"
 
@@ -83,6 +84,11 @@ ExprP Compiler::LanguageIntrinsic(const std::string& key, int l, int c) {
                 do {
                     int al = tok_.line, ac = tok_.col;
                     ExprP t = ParseExpr();
+                    if (r->targets.empty() && !r->file && IsTextFileType(t->type)) {
+                        r->file = FileArgument(std::move(t), key, al, ac);
+                        r->check = lex_.IoChecks();
+                        continue;
+                    }
                     TK k = t->type->k;
                     if (!t->Addressable() ||
                         !(t->type->IsOrdinal() || t->type->IsReal() || k == TK::Str ||
