@@ -67,10 +67,9 @@ bool CursorAtEoln(InputCursor& in) { return !in.Open() || in.pos >= in.line.size
 
 TextFileData::~TextFileData() { Close(); }
 
-int TextFileData::Assign(const std::string& name) {
+void TextFileData::Assign(const std::string& name) {
     Close();  // a file still open is closed first, so nothing written to it is lost
     name_ = SystemPath(name);
-    return 0;
 }
 
 int TextFileData::OpenFor(Mode mode, const char* fopenMode) {

@@ -42,8 +42,9 @@ public:
     TextFileData& operator=(const TextFileData&) = delete;
     ~TextFileData() override;
 
+    // Names the file (an open one is closed first).
+    void Assign(const std::string& name);
     // Each returns 0 or an I/O error number; none throws.
-    int Assign(const std::string& name);
     int Reset();
     int Rewrite();
     int Append();

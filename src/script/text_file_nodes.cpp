@@ -30,7 +30,7 @@ Value TextFileOpExpr::Eval(Frame& f) {
             *p = Value::Obj(o);
             tf = &NativeOf<TextFileData>(o);
         }
-        RunIo(x, check, [&] { return tf->Assign(n); });
+        tf->Assign(n);  // names the file even while an error waits for IOResult
         return Value();
     }
     bool query = op == TextFileOp::Eof || op == TextFileOp::Eoln || op == TextFileOp::SeekEof ||
