@@ -249,6 +249,9 @@ private:
     ExprP TextFileWrite(std::vector<ExprP>& args, bool newline, const std::string& key, int l,
                         int c);
     ExprP FileArgument(ExprP e, const std::string& routine, int l, int c);
+    // Input or Output written as the first argument (ReadLn(Input, s), WriteLn(Output)): the
+    // console's own text files. Skips the name when it is there and names nothing else.
+    bool SkipStandardFile(const char* lowerName);
     // Eof, Eoln, SeekEof, SeekEoln and IOResult, which are called without parentheses too.
     static bool IsConsoleQuery(const std::string& key) {
         return key == "eof" || key == "eoln" || key == "seekeof" || key == "seekeoln" ||

@@ -32,6 +32,7 @@ ExprP Compiler::ParseWriteField() {
 std::vector<ExprP> Compiler::ParseWriteArgs() {
     std::vector<ExprP> args;
     if (!Accept(Tok::LParen)) return args;
+    if (SkipStandardFile("output") && tok_.kind != Tok::RParen) Expect(Tok::Comma);
     if (tok_.kind != Tok::RParen) {
         do { args.push_back(ParseWriteField()); } while (Accept(Tok::Comma));
     }
@@ -82,6 +83,7 @@ ExprP Compiler::LanguageIntrinsic(const std::string& key, int l, int c) {
         if (Accept(Tok::LParen)) {
             if (tok_.kind != Tok::RParen) {
                 do {
+                    if (r->targets.empty() && SkipStandardFile("input")) continue;
                     int al = tok_.line, ac = tok_.col;
                     ExprP t = ParseExpr();
                     if (r->targets.empty() && !r->file && IsTextFileType(t->type)) {

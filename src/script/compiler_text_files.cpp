@@ -47,10 +47,27 @@ ExprP Compiler::FileArgument(ExprP e, const std::string& routine, int l, int c) 
     return e;
 }
 
+bool Compiler::SkipStandardFile(const char* lowerName) {
+    if (tok_.kind != Tok::Ident || tok_.lower != lowerName) return false;
+    Tok after = Peek().kind;
+    if ((after != Tok::Comma && after != Tok::RParen) || LookupScopes(tok_.lower)) return false;
+    if (host_ && host_->vars.count(tok_.lower)) return false;
+    Next();
+    return true;
+}
+
 ExprP Compiler::TextFileIntrinsic(const std::string& key, int l, int c) {
     const FileRoutine* r = FindFileRoutine(key);
     if (!r) return nullptr;
-    std::vector<ExprP> a = ParseOptArgs();
+    std::vector<ExprP> a;
+    if (r->minArgs == 0 && tok_.kind == Tok::LParen && Peek().kind == Tok::Ident &&
+        Peek().lower == "input") {  // Eof(Input): the console, as Eof alone
+        Next();
+        if (!SkipStandardFile("input")) a.push_back(ParseExpr());
+        Expect(Tok::RParen);
+    } else {
+        a = ParseOptArgs();
+    }
     if (static_cast<int>(a.size()) < r->minArgs || static_cast<int>(a.size()) > r->maxArgs)
         FailAt(std::string("Número de parâmetros incorreto em '") + r->name + "'", l, c);
     auto e = std::make_unique<TextFileOpExpr>();

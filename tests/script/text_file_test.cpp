@@ -37,10 +37,10 @@ TEST(TextFiles, ReadAnyLineEndAndTheByteOrderMark) {
     for (const Case& c : cases) {
         qv::test::TempDir dir;
         qv::test::WriteFile(dir.file("e.txt"), c.bytes);
-        RunResult r = RunScript("var F: Text; s: string; begin AssignFile(F, " +
-                                Quoted(dir.file("e.txt")) +
-                                "); Reset(F); while not Eof(F) do begin ReadLn(F, s); "
-                                "Write('[', s, ']'); end; CloseFile(F); end.");
+        RunResult r =
+            RunScript("var F: Text; s: string; begin AssignFile(F, " + Quoted(dir.file("e.txt")) +
+                      "); Reset(F); while not Eof(F) do begin ReadLn(F, s); "
+                      "Write('[', s, ']'); end; CloseFile(F); end.");
         ASSERT_TRUE(r.compiled) << r.error;
         EXPECT_EQ(r.error, "") << c.expected;
         EXPECT_EQ(r.output, c.expected);
@@ -51,11 +51,10 @@ TEST(TextFiles, AFileLeftOpenIsFlushedWhenTheRunEnds) {
     qv::test::TempDir dir;
     std::string path = dir.file("aberto.txt");
     // a routine's own file variable, and a global one, neither closed
-    RunResult r = RunScript("var G: TextFile; procedure P; var F: TextFile; begin AssignFile(F, " +
-                            Quoted(path + ".local") +
-                            "); Rewrite(F); WriteLn(F, 'local'); end; begin AssignFile(G, " +
-                            Quoted(path) +
-                            "); Rewrite(G); WriteLn(G, 'linha 1'); P; Write(G, 'linha 2'); end.");
+    RunResult r = RunScript(
+        "var G: TextFile; procedure P; var F: TextFile; begin AssignFile(F, " +
+        Quoted(path + ".local") + "); Rewrite(F); WriteLn(F, 'local'); end; begin AssignFile(G, " +
+        Quoted(path) + "); Rewrite(G); WriteLn(G, 'linha 1'); P; Write(G, 'linha 2'); end.");
     ASSERT_TRUE(r.compiled) << r.error;
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(qv::test::ReadFile(path), "linha 1\r\nlinha 2");
@@ -64,10 +63,10 @@ TEST(TextFiles, AFileLeftOpenIsFlushedWhenTheRunEnds) {
 
 TEST(TextFiles, AMissingFolderIsPathNotFound) {
     qv::test::TempDir dir;
-    RunResult r = RunScript("var F: TextFile; begin AssignFile(F, " +
-                            Quoted(dir.file("nao\\existe.txt")) +
-                            "); try Rewrite(F); except on E: EInOutError do "
-                            "Write(E.ErrorCode, ' ', E.Message); end; end.");
+    RunResult r =
+        RunScript("var F: TextFile; begin AssignFile(F, " + Quoted(dir.file("nao\\existe.txt")) +
+                  "); try Rewrite(F); except on E: EInOutError do "
+                  "Write(E.ErrorCode, ' ', E.Message); end; end.");
     ASSERT_TRUE(r.compiled) << r.error;
     EXPECT_EQ(r.output, "3 Caminho não encontrado");
 }
