@@ -50,6 +50,7 @@ std::string IoErrorMessage(int code) {
         case 104: return "Arquivo não aberto para entrada";
         case 105: return "Arquivo não aberto para saída";
         case 106: return "Entrada inválida";
+        case 183: return "Não é possível criar um arquivo já existente";
         default: return "Erro de E/S " + std::to_string(code);
     }
 }
@@ -64,6 +65,21 @@ bool CursorAtEof(InputCursor& in) {
 }
 
 bool CursorAtEoln(InputCursor& in) { return !in.Open() || in.pos >= in.line.size(); }
+
+bool CursorSeekEof(InputCursor& in) {
+    for (;;) {
+        if (!in.Open()) return true;
+        while (in.pos < in.line.size() && Blank(in.line[in.pos])) ++in.pos;
+        if (in.pos < in.line.size()) return false;
+        in.open = false;  // a blank line or the rest of one: on to the next
+    }
+}
+
+bool CursorSeekEoln(InputCursor& in) {
+    if (!in.Open()) return true;
+    while (in.pos < in.line.size() && Blank(in.line[in.pos])) ++in.pos;
+    return in.pos >= in.line.size();
+}
 
 TextFileData::~TextFileData() { Close(); }
 
@@ -144,7 +160,7 @@ int TextFileData::Rename(const std::string& newName) {
     std::string target = SystemPath(newName);
     std::error_code ec;
     // the ERP's machines never replace an existing file by a rename
-    if (std::filesystem::exists(target, ec)) return 5;
+    if (std::filesystem::exists(target, ec)) return 183;
     if (std::rename(name_.c_str(), target.c_str()) != 0) return ErrnoCode(errno, name_);
     name_ = target;
     return 0;
@@ -169,14 +185,15 @@ bool TextFileData::ReadLine(std::string& line) {
     int ch;
     bool any = false;
     cursor.ended = false;
-    while ((ch = std::getc(file_)) != EOF) {
+    // the file belongs to one run on one thread: no locking per character
+    while ((ch = getc_unlocked(file_)) != EOF) {
         any = true;
         if (ch == '\n') {
             cursor.ended = true;
             break;
         }
         if (ch == '\r') {
-            int next = std::getc(file_);
+            int next = getc_unlocked(file_);
             if (next != '\n' && next != EOF) std::ungetc(next, file_);
             cursor.ended = true;
             break;
@@ -186,24 +203,6 @@ bool TextFileData::ReadLine(std::string& line) {
     if (!any) return false;
     line = utf8_ ? bytes : Cp1252ToUtf8(bytes);
     return true;
-}
-
-bool TextFileData::AtEof() { return CursorAtEof(cursor); }
-bool TextFileData::AtEoln() { return CursorAtEoln(cursor); }
-
-bool TextFileData::SeekEof() {
-    for (;;) {
-        if (!cursor.Open()) return true;
-        while (cursor.pos < cursor.line.size() && Blank(cursor.line[cursor.pos])) ++cursor.pos;
-        if (cursor.pos < cursor.line.size()) return false;
-        cursor.open = false;  // a blank line or the rest of one: on to the next
-    }
-}
-
-bool TextFileData::SeekEoln() {
-    if (!cursor.Open()) return true;
-    while (cursor.pos < cursor.line.size() && Blank(cursor.line[cursor.pos])) ++cursor.pos;
-    return cursor.pos >= cursor.line.size();
 }
 
 }  // namespace qv::script

@@ -18,8 +18,8 @@ namespace qv::script {
 
 // An I/O error with the platform's number: 2 file not found, 3 path not found, 5 access
 // denied, 100 read past the end, 102 file not assigned, 103 file not open, 104 not open for
-// input, 105 not open for output, 106 invalid numeric input. Scripts see it as EInOutError,
-// its number as ErrorCode.
+// input, 105 not open for output, 106 invalid numeric input, 183 a rename onto an existing
+// file. Scripts see it as EInOutError, its number as ErrorCode.
 class EInOutCode : public qv::EInOutError {
 public:
     EInOutCode(int code, const std::string& message) : EInOutError(message), code_(code) {}
@@ -57,12 +57,6 @@ public:
     // 103 or 104 when the file cannot be read now.
     int CheckInput() const;
 
-    bool AtEof();
-    bool AtEoln();
-    // Skip blanks (and, for SeekEof, line breaks) first.
-    bool SeekEof();
-    bool SeekEoln();
-
     InputCursor cursor;  // Read and ReadLn take from here
 
 private:
@@ -78,5 +72,8 @@ private:
 // a character still to be read.
 bool CursorAtEof(InputCursor& in);
 bool CursorAtEoln(InputCursor& in);
+// The same after skipping blanks (and, for SeekEof, line breaks).
+bool CursorSeekEof(InputCursor& in);
+bool CursorSeekEoln(InputCursor& in);
 
 }  // namespace qv::script

@@ -13,6 +13,15 @@ TextFileData* FileOf(Frame& f, Expr& file) {
     return dynamic_cast<TextFileData*>(v.o()->native);
 }
 
+bool TextFileOpExpr::Query(InputCursor& in) const {
+    switch (op) {
+        case TextFileOp::Eof: return CursorAtEof(in);
+        case TextFileOp::Eoln: return CursorAtEoln(in);
+        case TextFileOp::SeekEof: return CursorSeekEof(in);
+        default: return CursorSeekEoln(in);
+    }
+}
+
 Value TextFileOpExpr::Eval(Frame& f) {
     Exec& x = *f.x;
     if (op == TextFileOp::IOResult) {
@@ -35,28 +44,7 @@ Value TextFileOpExpr::Eval(Frame& f) {
     }
     bool query = op == TextFileOp::Eof || op == TextFileOp::Eoln || op == TextFileOp::SeekEof ||
                  op == TextFileOp::SeekEoln;
-    if (!file) {  // the console's input
-        InputCursor& in = x.input;
-        switch (op) {
-            case TextFileOp::Eof: return Value::Bool(CursorAtEof(in));
-            case TextFileOp::Eoln: return Value::Bool(CursorAtEoln(in));
-            case TextFileOp::SeekEof:
-                for (;;) {
-                    if (!in.Open()) return Value::Bool(true);
-                    while (in.pos < in.line.size() &&
-                           (in.line[in.pos] == ' ' || in.line[in.pos] == '\t'))
-                        ++in.pos;
-                    if (in.pos < in.line.size()) return Value::Bool(false);
-                    in.open = false;
-                }
-            default:
-                if (!in.Open()) return Value::Bool(true);
-                while (in.pos < in.line.size() &&
-                       (in.line[in.pos] == ' ' || in.line[in.pos] == '\t'))
-                    ++in.pos;
-                return Value::Bool(in.pos >= in.line.size());
-        }
-    }
+    if (!file) return Value::Bool(Query(x.input));  // the console's input
     TextFileData* tf = FileOf(f, *file);
     std::string newName = name ? name->Eval(f).AsString() : std::string();
     bool result = true;  // Eof of a file that failed reads as its end
@@ -73,12 +61,7 @@ Value TextFileOpExpr::Eval(Frame& f) {
             default: break;
         }
         if (int code = tf->CheckInput()) return code;
-        switch (op) {
-            case TextFileOp::Eof: result = tf->AtEof(); break;
-            case TextFileOp::Eoln: result = tf->AtEoln(); break;
-            case TextFileOp::SeekEof: result = tf->SeekEof(); break;
-            default: result = tf->SeekEoln(); break;
-        }
+        result = Query(tf->cursor);
         return 0;
     });
     return query ? Value::Bool(result) : Value();

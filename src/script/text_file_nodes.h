@@ -55,6 +55,7 @@ struct TextFileOpExpr final : ExprOf<ExprKind::TextFileOp> {
     const ClassDecl* cls = nullptr;
     bool check = true;
     Value Eval(Frame& f) override;
+    bool Query(InputCursor& in) const;  // Eof, Eoln, SeekEof or SeekEoln
 };
 
 // Write(F, ...) and WriteLn(F, ...): the arguments are WriteField nodes, formatted as on the

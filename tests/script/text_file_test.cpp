@@ -61,14 +61,34 @@ TEST(TextFiles, AFileLeftOpenIsFlushedWhenTheRunEnds) {
     EXPECT_EQ(qv::test::ReadFile(path + ".local"), "local\r\n");
 }
 
-TEST(TextFiles, AMissingFolderIsPathNotFound) {
-    qv::test::TempDir dir;
-    RunResult r =
-        RunScript("var F: TextFile; begin AssignFile(F, " + Quoted(dir.file("nao\\existe.txt")) +
-                  "); try Rewrite(F); except on E: EInOutError do "
-                  "Write(E.ErrorCode, ' ', E.Message); end; end.");
-    ASSERT_TRUE(r.compiled) << r.error;
-    EXPECT_EQ(r.output, "3 Caminho não encontrado");
+// Where Linux and the ERP's Windows machines differ, the error numbers are Windows's.
+TEST(TextFiles, ErrorNumbersAreTheWindowsOnes) {
+    struct Case {
+        const char* statements;  // F is assigned to a.txt, which exists; b.txt exists too
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"AssignFile(F, 'nao\\existe.txt'); Rewrite(F);", "3 Caminho não encontrado"},
+        {"Rename(F, 'b.txt');", "183 Não é possível criar um arquivo já existente"},
+        {"Reset(F); Erase(F);", "5 Acesso negado"},
+    };
+    for (const Case& c : cases) {
+        qv::test::TempDir dir;
+        qv::test::WriteFile(dir.file("a.txt"), "a");
+        qv::test::WriteFile(dir.file("b.txt"), "b");
+        std::string source = std::string("var F: TextFile; begin AssignFile(F, 'a.txt'); try ") +
+                             c.statements +
+                             " except on E: EInOutError do Write(E.ErrorCode, ' ', E.Message); "
+                             "end; end.";
+        // relative names: the script runs in the temporary folder
+        auto previous = std::filesystem::current_path();
+        std::filesystem::current_path(dir.path());
+        RunResult r = RunScript(source);
+        std::filesystem::current_path(previous);
+        ASSERT_TRUE(r.compiled) << r.error;
+        EXPECT_EQ(r.output, c.expected) << c.statements;
+        EXPECT_EQ(qv::test::ReadFile(dir.file("a.txt")), "a") << c.statements;
+    }
 }
 
 TEST(TextFiles, FileRoutinesRefuseWhatIsNotAFileVariable) {
