@@ -23,6 +23,15 @@ begin
   else if Name = 'sysconst.sinvalidvarcast' then Result := 'Conversão de tipo de variant inválida'
   else if Name = 'sysconst.sassertionfailed' then Result := 'Falha na asserção'
   else if Name = 'sysconst.sasserterror' then Result := '%s (%s, linha %d)'
+  else if Name = 'sysconst.sfilenotfound' then Result := 'Arquivo não encontrado'
+  else if Name = 'sysconst.saccessdenied' then Result := 'Acesso negado'
+  else if Name = 'sysconst.sfilenotassigned' then Result := 'Arquivo não atribuído'
+  else if Name = 'sysconst.sfilenotopen' then Result := 'Arquivo não aberto'
+  else if Name = 'sysconst.sfilenotopenforinput' then Result := 'Arquivo não aberto para entrada'
+  else if Name = 'sysconst.sfilenotopenforoutput' then Result := 'Arquivo não aberto para saída'
+  else if Name = 'sysconst.sendoffile' then Result := 'Leitura além do fim do arquivo'
+  else if Name = 'sysconst.sdiskfull' then Result := 'Disco cheio'
+  else if Name = 'sysconst.stoomanyopenfiles' then Result := 'Arquivos abertos demais'
   else Result := Value;
 end;
 

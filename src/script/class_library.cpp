@@ -79,6 +79,15 @@ void RegisterClassLibrary(Unit& u) {
         {"EAssertionFailed", "Exception"},
     };
     for (const auto& e : exceptionClasses) u.AddClass(e[0], e[1]);
+    // the unit is still being built: its classes take their members now
+    auto& io = const_cast<ClassDecl&>(*u.FindClass("einouterror"));
+    u.AddProperty(
+        io, "ErrorCode: Integer",
+        [](CallContext& c, Value*, int) { return Value::Int(EX(c).errorCode); },
+        [](CallContext& c, Value* a, int n) {
+            EX(c).errorCode = static_cast<int>(D(a[n - 1]).AsInt());
+            return Value();
+        });
 
     ClassDecl& strs = u.AddClass("TStrings", "TPersistent");
     strs.factory = [] { return std::make_unique<TStringList>(); };

@@ -253,9 +253,11 @@ ExprP Compiler::Intrinsic(const std::string& key, int l, int c, bool& handled) {
         w->newline = key == "writeln";
         w->type = types::Void();
         w->args = ParseWriteArgs();
+        if (ExprP e = TextFileWrite(w->args, w->newline, key, l, c)) return e;
         return w;
     }
     if (ExprP e = LanguageIntrinsic(key, l, c)) return e;
+    if (ExprP e = TextFileIntrinsic(key, l, c)) return e;
     if (key == "inc" || key == "dec") {
         std::vector<ExprP> a = ParseArgList();
         if (a.empty() || a.size() > 2)
@@ -390,7 +392,7 @@ ExprP Compiler::ParseIdentifier() {
     }
     bool handled = false;
     if (tok_.kind == Tok::LParen || key == "write" || key == "writeln" || key == "readln" ||
-        key == "read") {
+        key == "read" || IsConsoleQuery(key)) {
         ExprP e = Intrinsic(key, l, c, handled);
         if (handled) {
             e->line = l;

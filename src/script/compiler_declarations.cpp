@@ -202,6 +202,12 @@ const Type* Compiler::ParseType() {
     std::string name = tok_.text;
     std::string key = tok_.lower;
     Next();
+    if (key == "system" && tok_.kind == Tok::Dot && Peek().kind == Tok::Ident) {  // System.Text
+        Next();
+        name = tok_.text;
+        key = tok_.lower;
+        Next();
+    }
     if (key == "string" && tok_.kind == Tok::LBrack) {  // string[N]
         Next();
         ParseExpr();

@@ -257,6 +257,19 @@ private:
     ExprP Intrinsic(const std::string& key, int l, int c, bool& handled);
     // Write's fields, Str, ReadLn, Assert (compiler_language.cpp); nullptr: not one of them.
     ExprP LanguageIntrinsic(const std::string& key, int l, int c);
+    // Text files (compiler_text_files.cpp): AssignFile, Reset, Eof..., and Write(F, ...).
+    ExprP TextFileIntrinsic(const std::string& key, int l, int c);
+    ExprP TextFileWrite(std::vector<ExprP>& args, bool newline, const std::string& key, int l,
+                        int c);
+    ExprP FileArgument(ExprP e, const std::string& routine, int l, int c);
+    // Input or Output written as the first argument (ReadLn(Input, s), WriteLn(Output)): the
+    // console's own text files. Skips the name when it is there and names nothing else.
+    bool SkipStandardFile(const char* lowerName);
+    // Eof, Eoln, SeekEof, SeekEoln and IOResult, which are called without parentheses too.
+    static bool IsConsoleQuery(const std::string& key) {
+        return key == "eof" || key == "eoln" || key == "seekeof" || key == "seekeoln" ||
+               key == "ioresult";
+    }
     ExprP ParseWriteField();
     std::vector<ExprP> ParseWriteArgs();
     ExprP Shift32(Op op, ExprP& a, ExprP& b, int l, int c);

@@ -1,6 +1,7 @@
 // Intrinsics of the console and of checking: Write's field widths, Str, ReadLn, Assert.
 #include "script/compiler_impl.h"
 #include "script/language_nodes.h"
+#include "script/text_file.h"
 #include "script/val_nodes.h"
 #include "script/write_format.h"
 
@@ -31,6 +32,7 @@ ExprP Compiler::ParseWriteField() {
 std::vector<ExprP> Compiler::ParseWriteArgs() {
     std::vector<ExprP> args;
     if (!Accept(Tok::LParen)) return args;
+    if (SkipStandardFile("output") && tok_.kind != Tok::RParen) Expect(Tok::Comma);
     if (tok_.kind != Tok::RParen) {
         do { args.push_back(ParseWriteField()); } while (Accept(Tok::Comma));
     }
@@ -81,8 +83,14 @@ ExprP Compiler::LanguageIntrinsic(const std::string& key, int l, int c) {
         if (Accept(Tok::LParen)) {
             if (tok_.kind != Tok::RParen) {
                 do {
+                    if (r->targets.empty() && SkipStandardFile("input")) continue;
                     int al = tok_.line, ac = tok_.col;
                     ExprP t = ParseExpr();
+                    if (r->targets.empty() && !r->file && IsTextFileType(t->type)) {
+                        r->file = FileArgument(std::move(t), key, al, ac);
+                        r->check = lex_.IoChecks();
+                        continue;
+                    }
                     TK k = t->type->k;
                     if (!t->Addressable() ||
                         !(t->type->IsOrdinal() || t->type->IsReal() || k == TK::Str ||

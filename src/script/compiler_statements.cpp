@@ -2,6 +2,7 @@
 #include "script/compiler_impl.h"
 #include "script/for_in_nodes.h"
 #include "script/record_nodes.h"
+#include "script/text_file.h"
 
 namespace qv::script::compiling {
 
@@ -388,6 +389,7 @@ StmtP Compiler::MakeAssign(ExprP target, ExprP value, int l, int c) {
     }
     if (!target->Addressable()) FailAt("Não é possível atribuir a esta expressão", l, c);
     const Type* t = target->type;
+    if (IsTextFileType(t)) FailAt("Uma variável de arquivo não pode ser atribuída", l, c);
     if (t->k == TK::Str) {
         auto s = std::make_unique<AppendStmt>();
         if (AppendPieces(target.get(), value, s->pieces)) {

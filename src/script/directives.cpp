@@ -133,6 +133,10 @@ void Directives::Apply(std::string_view body, int line, int col) {
         defined_.insert(symbol());
     } else if (name == "UNDEF") {
         defined_.erase(symbol());
+    } else if (name == "I" || name == "IOCHECKS") {  // {$I name} includes a file: ignored
+        std::string state = symbol();
+        if (state == "-" || state == "OFF") ioChecks_ = false;
+        if (state == "+" || state == "ON") ioChecks_ = true;
     }
 }
 

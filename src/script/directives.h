@@ -26,6 +26,8 @@ public:
     bool Skipping() const { return !open_.empty() && !open_.back().active; }
     // Throws CompileError when a condition is still open at the end of the text.
     void CheckClosed() const;
+    // {$I+} (the default) or {$I-}: whether a failed text-file operation raises.
+    bool IoChecks() const { return ioChecks_; }
 
 private:
     struct Open {
@@ -39,6 +41,7 @@ private:
     bool Evaluate(std::string_view expr) const;
     std::unordered_set<std::string> defined_;
     std::vector<Open> open_;
+    bool ioChecks_ = true;
 };
 
 }  // namespace qv::script

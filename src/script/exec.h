@@ -81,6 +81,7 @@ public:
     std::function<void(ObjRef*)> releaseHostObject;  // host objects the script owns
     std::vector<std::exception_ptr> handling;        // exceptions in except blocks
     InputCursor input;                               // Read and ReadLn
+    int ioResult = 0;  // the last I/O error not yet reported (IOResult, text_file_nodes.h)
 
     // Objects.
     ObjRef* NewNative(const ClassDecl* cls);  // runs the class factory

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "script/console_input.h"
+#include "script/text_file_nodes.h"
 
 namespace qv::script {
 
@@ -24,7 +25,22 @@ std::string NextWord(InputCursor& in) {
 }  // namespace
 
 Value ReadLnExpr::Eval(Frame& f) {
-    InputCursor& in = f.x->input;
+    if (!file) {
+        ReadFrom(f.x->input, f);
+        return Value();
+    }
+    TextFileData* tf = FileOf(f, *file);
+    if (!RunIo(*f.x, check, [&] { return tf ? tf->CheckInput() : 103; })) return Value();
+    try {
+        ReadFrom(tf->cursor, f);
+    } catch (const EInOutCode& e) {
+        if (check) throw;
+        f.x->ioResult = e.code();
+    }
+    return Value();
+}
+
+void ReadLnExpr::ReadFrom(InputCursor& in, Frame& f) {
     for (auto& t : targets) {
         Value* p = t->Ref(f);
         switch (t->type->k) {
@@ -33,7 +49,7 @@ Value ReadLnExpr::Eval(Frame& f) {
                 std::string w = NextWord(in);
                 int64_t v = 0;
                 if (!w.empty() && !ParseIntText(w, v))
-                    throw EInOutError("Formato numérico inválido na entrada: '" + w + "'");
+                    throw EInOutCode(106, "Formato numérico inválido na entrada: '" + w + "'");
                 *p = Value::Int(v);
                 break;
             }
@@ -43,7 +59,7 @@ Value ReadLnExpr::Eval(Frame& f) {
                 std::string w = NextWord(in);
                 double v = 0;
                 if (!w.empty() && !ParseFloatText(w, v))
-                    throw EInOutError("Formato numérico inválido na entrada: '" + w + "'");
+                    throw EInOutCode(106, "Formato numérico inválido na entrada: '" + w + "'");
                 *p = ConvertTo(Value::Float(v), t->type, *f.x);
                 break;
             }
@@ -72,7 +88,6 @@ Value ReadLnExpr::Eval(Frame& f) {
         in.Open();  // ReadLn without a current line skips the next one
         in.open = false;
     }
-    return Value();
 }
 
 Value AssertExpr::Eval(Frame& f) {

@@ -2,6 +2,7 @@
 // Nodes of the console and checking intrinsics: ReadLn and Assert.
 #include <string>
 
+#include "script/console_input.h"
 #include "script/node_impl.h"
 
 namespace qv::script {
@@ -9,14 +10,17 @@ namespace qv::script {
 // A failed Assert (the class scripts catch: EAssertionFailed).
 QV_DECLARE_EXCEPTION(EAssertionFailed, Exception);
 
-// Read(a, b...) and ReadLn(a, b...) from the console input, as Pascal reads a text file: a
-// number takes the next word (skipping blanks and line breaks), a string the rest of the
+// Read(a, b...) and ReadLn(a, b...) from the console input or a text file (Read(F, a...)):
+// a number takes the next word (skipping blanks and line breaks), a string the rest of the
 // current line, a Char one character (the line break, #10, at the end of a line). ReadLn then
 // drops the rest of the line. With no input left the variables become empty (zero, '').
 struct ReadLnExpr final : ExprOf<ExprKind::ReadLn> {
     std::vector<ExprP> targets;
+    ExprP file;           // nullptr: the console
+    bool check = true;    // {$I+}: a failed read of a file raises (text_file_nodes.h)
     bool newline = true;  // ReadLn; false for Read
     Value Eval(Frame& f) override;
+    void ReadFrom(InputCursor& in, Frame& f);
 };
 
 // Assert(cond[, message]): raises EAssertionFailed when cond is false, with the message in the

@@ -104,6 +104,7 @@ class Lexer {
 public:
     explicit Lexer(std::string_view src) : src_(src) {}
     Token Next();  // throws CompileError
+    bool IoChecks() const { return directives_.IoChecks(); }
 
 private:
     void SkipSpace();

@@ -78,6 +78,7 @@ void RegisterMathUnit(Unit& u);
 void RegisterVariantsUnit(Unit& u);
 void RegisterFileRoutines(Unit& u);
 void RegisterFileSearch(Unit& u);
+void RegisterTextFiles(Unit& u);
 
 // Delphi's Format: %[index:][-][width][.prec]type with types d u e f g n m p s x.
 std::string FormatText(const std::string& fmt, const Value& args);

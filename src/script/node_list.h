@@ -145,7 +145,9 @@ decltype(auto) WithOp(Op op, F&& f) {
     X(ReadLn)                                                                                \
     X(Assert)                                                                                \
     X(Val)                                                                                   \
-    X(Shift32) /* shl and shr on integers of 32 bits or fewer */                             \
+    X(Shift32)    /* shl and shr on integers of 32 bits or fewer */                          \
+    X(TextFileOp) /* AssignFile, Reset, Eof... on text files (text_file_nodes.h) */          \
+    X(TextWrite)  /* Write and WriteLn to a text file */                                     \
     /* the fast path (fast_nodes.h): operand-specialised forms of the families above */      \
     X(LocalInt) /* an integer variable of this frame */                                      \
     X(LocalFloat)                                                                            \

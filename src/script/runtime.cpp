@@ -6,6 +6,7 @@
 #include "script/exec.h"
 #include "script/lexer.h"
 #include "script/node_impl.h"
+#include "script/text_file.h"
 #include "script/unit.h"
 
 namespace qv::script {
@@ -335,7 +336,10 @@ ObjRef* Exec::NewException(const std::string& className, const std::string& mess
 
 ObjRef* Exec::ExceptionFor(const std::exception& e, std::exception_ptr origin) {
     const auto* qe = dynamic_cast<const qv::Exception*>(&e);
-    return NewException(qe ? qe->ClassName() : "Exception", e.what(), std::move(origin));
+    ObjRef* o = NewException(qe ? qe->ClassName() : "Exception", e.what(), std::move(origin));
+    if (const auto* io = dynamic_cast<const EInOutCode*>(&e))
+        static_cast<ExceptionData*>(o->native)->errorCode = io->code();
+    return o;
 }
 
 // ---- the global unit -------------------------------------------------------------------------

@@ -246,6 +246,7 @@ QV_DECLARE_EXCEPTION(EAbort, Exception);
 struct ExceptionData : NativeObject {
     std::string message;
     std::string className;  // the raised class's name (also for host errors)
+    int errorCode = 0;      // EInOutError's number (ErrorCode)
     std::exception_ptr origin;
 };
 

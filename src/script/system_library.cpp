@@ -167,6 +167,7 @@ void RegisterSystemLibrary(Unit& u) {
     RegisterVariantsUnit(u);
     RegisterFileRoutines(u);
     RegisterFileSearch(u);
+    RegisterTextFiles(u);
 }
 
 }  // namespace qv::script
