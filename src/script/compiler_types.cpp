@@ -315,7 +315,9 @@ bool Compiler::WithRecord(ExprP& e, BlockStmt& block, int l, int c) {
     tmp.slot = w.slot;
     if (w.byRef) {
         auto s = std::make_unique<BindRefStmt>();
-        if (auto* ix = As<IndexExpr>(e.get()); ix && ix->InDynamicArray()) {
+        auto* ix = As<IndexExpr>(e.get());
+        s->elem = ix != nullptr;
+        if (ix && ix->InDynamicArray()) {
             Sym pin{Sym::Var};
             pin.type = types::Variant();
             pin.level = w.level;

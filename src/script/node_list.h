@@ -174,8 +174,9 @@ decltype(auto) WithOp(Op op, F&& f) {
     X(TryExcept)                                                                       \
     X(TryFinally)                                                                      \
     X(Raise)                                                                           \
-    X(BindRef) /* with on a record: the slot refers to the record's storage */         \
-    X(Unpin)   /* the end of a with on an element of a dynamic array */                \
+    X(BindRef)  /* with on a record: the slot refers to the record's storage */        \
+    X(Unpin)    /* the end of a with on an element of a dynamic array */               \
+    X(PinScope) /* a with on an element or field: lets its pinned blocks go */         \
     X(Goto)                                                                            \
     X(Labeled) /* a statement list with labels, where a goto lands */                  \
     /* the fast path (fast_nodes.h) */                                                 \

@@ -30,9 +30,17 @@ struct SuccPredExpr final : ExprOf<ExprKind::SuccPred> {
 // resize or replace the array, and the with slot must never point into a freed block. It then
 // keeps referring to the element of the array as it was when the with began.
 struct BindRefStmt final : StmtOf<StmtKind::BindRef> {
-    ExprP target;  // the record's storage
-    ExprP holder;  // the with slot, read as plain storage
-    ExprP pin;     // the slot holding the array (nullptr: not in a dynamic array)
+    ExprP target;       // the record's storage
+    ExprP holder;       // the with slot, read as plain storage
+    ExprP pin;          // the slot holding the array (nullptr: not in a dynamic array)
+    bool elem = false;  // target is an element or field: the blocks on its way are pinned
+    Flow Run(Frame& f) override;
+};
+
+// Runs a with whose references point into records or static arrays, and lets the blocks they
+// pinned go however the with is left (exception, Exit, goto).
+struct PinScopeStmt final : StmtOf<StmtKind::PinScope> {
+    StmtP body;
     Flow Run(Frame& f) override;
 };
 
