@@ -168,6 +168,8 @@ private:
         return nullptr;
     }
     const Type* FindType(const std::string& key) {
+        if (recordInProgress_.second && key == recordInProgress_.first)
+            return recordInProgress_.second;
         if (typeFinder)
             if (const Type* t = typeFinder(key)) return t;
         if (const Sym* s = LookupScopes(key)) {
@@ -320,6 +322,12 @@ private:
     std::unique_ptr<LabelTable> labels_;  // of the routine being read, when it has labels
     std::unordered_map<const ScriptFunc*, const Type*> routineTypes_;  // routines as values
     std::map<std::pair<const Type*, std::string>, ScriptFunc*> recordMethods_;
+    // The record type being declared, found by its name inside its own declaration (its
+    // methods take and return it): the name the type section gives it, then the type.
+    std::string pendingRecordName_;
+    std::pair<std::string, const Type*> recordInProgress_;
+    void ParseRecordFields(Type& r, std::vector<std::string>& seen, bool variant);
+    void ParseVariantPart(Type& r, std::vector<std::string>& seen);
 };
 
 }  // namespace qv::script::compiling

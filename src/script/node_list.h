@@ -136,10 +136,11 @@ decltype(auto) WithOp(Op op, F&& f) {
     /* records, typed constants and sets (record_nodes.h, set_nodes.h) */                    \
     X(Aggregate) /* an array or record value built from its items */                         \
     X(SuccPred)                                                                              \
-    X(SetCtor) /* [a, b..c] */                                                               \
-    X(SetOp)   /* + - * of two sets */                                                       \
-    X(SetCmp)  /* = <> <= >= of two sets */                                                  \
-    X(SetIn)   /* x in S */                                                                  \
+    X(TempRecord) /* a record value kept in a slot, so a method can take it as Self */       \
+    X(SetCtor)    /* [a, b..c] */                                                            \
+    X(SetOp)      /* + - * of two sets */                                                    \
+    X(SetCmp)     /* = <> <= >= of two sets */                                               \
+    X(SetIn)      /* x in S */                                                               \
     X(SetInclude)                                                                            \
     X(WriteField) /* an argument of Write or Str with its width and decimals */              \
     X(ReadLn)                                                                                \
