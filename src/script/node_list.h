@@ -136,11 +136,11 @@ decltype(auto) WithOp(Op op, F&& f) {
     /* records, typed constants and sets (record_nodes.h, set_nodes.h) */                    \
     X(Aggregate) /* an array or record value built from its items */                         \
     X(SuccPred)                                                                              \
-    X(TempRecord) /* a record value kept in a slot, so a method can take it as Self */       \
-    X(SetCtor)    /* [a, b..c] */                                                            \
-    X(SetOp)      /* + - * of two sets */                                                    \
-    X(SetCmp)     /* = <> <= >= of two sets */                                               \
-    X(SetIn)      /* x in S */                                                               \
+    X(TempRecord)                                                                            \
+    X(SetCtor) /* [a, b..c] */                                                               \
+    X(SetOp)   /* + - * of two sets */                                                       \
+    X(SetCmp)  /* = <> <= >= of two sets */                                                  \
+    X(SetIn)   /* x in S */                                                                  \
     X(SetInclude)                                                                            \
     X(WriteField) /* an argument of Write or Str with its width and decimals */              \
     X(ReadLn)                                                                                \
@@ -175,9 +175,9 @@ decltype(auto) WithOp(Op op, F&& f) {
     X(TryExcept)                                                                       \
     X(TryFinally)                                                                      \
     X(Raise)                                                                           \
-    X(BindRef)  /* with on a record: the slot refers to the record's storage */        \
-    X(Unpin)    /* the end of a with on an element of a dynamic array */               \
-    X(PinScope) /* a with on an element or field: lets its pinned blocks go */         \
+    X(BindRef) /* with on a record: the slot refers to the record's storage */         \
+    X(Unpin)   /* the end of a with on an element of a dynamic array */                \
+    X(PinScope)                                                                        \
     X(Goto)                                                                            \
     X(Labeled) /* a statement list with labels, where a goto lands */                  \
     /* the fast path (fast_nodes.h) */                                                 \
