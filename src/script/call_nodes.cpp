@@ -32,15 +32,26 @@ struct ArgBuffer {
     Value small[6];
     std::vector<Value> big;
     Value* data;
-    ArgBuffer(std::vector<ExprP>& args, Frame& f) {
+    ArgBuffer(std::vector<ExprP>& args, Frame& f) : scope(*f.x) {
         size_t n = args.size();
         if (n > 6) {
             big.resize(n);
             data = big.data();
         } else
             data = small;
-        for (size_t i = 0; i < n; ++i) data[i] = args[i]->Eval(f);
+        for (size_t i = 0; i < n; ++i) {
+            auto* r = As<RefArgExpr>(args[i].get());
+            if (r && r->elem) {
+                holds.emplace_back();
+                data[i] = r->EvalPinned(f, holds.back());
+            } else {
+                data[i] = args[i]->Eval(f);
+            }
+        }
     }
+    // Var arguments into arrays and records stay valid while the later arguments run.
+    PinScope scope;
+    std::vector<Value> holds;
 };
 
 }  // namespace
@@ -63,6 +74,7 @@ void CheckObject(ObjRef* o, const std::string& member) {
 RefArgExpr::RefArgExpr(ExprP inner) : e(std::move(inner)) {
     type = e->type;
     auto* ix = As<IndexExpr>(e.get());
+    elem = ix != nullptr;
     pins = ix && ix->InDynamicArray();
 }
 
@@ -83,7 +95,10 @@ void ScriptCallExpr::PrepareArgs() {
     for (auto& a : args) {
         ArgMode m = ArgMode::Value;
         if (auto* r = As<RefArgExpr>(a.get())) {
-            if (r->pins) m = ArgMode::PinnedRef;
+            if (r->pins)
+                m = ArgMode::PinnedRef;
+            else if (r->elem)
+                m = ArgMode::ElemRef;
         } else {
             TK k = a->type->k;
             if (k == TK::Int || k == TK::Enum)
@@ -148,14 +163,16 @@ auto ScriptCallExpr::Call(Frame& f, Take take) {
         Exec& x;
         Value* base;
         size_t n;
+        size_t pinMark;
         ~Guard() {
             assert(x.sp == static_cast<size_t>(base - x.stack) + n && x.depth > 0 &&
                    "the callee left the stack as it found it");
             for (size_t i = 0; i < n; ++i) base[i].Clear();
             x.sp -= n;
             x.depth--;
+            if (x.pinned.size() > pinMark) x.UnpinTo(pinMark);
         }
-    } guard{x, base, n};
+    } guard{x, base, n, x.pinned.size()};
     size_t nargs = args.size();
     for (size_t i = 0; i < nargs; ++i) {
         Expr* a = args[i].get();
@@ -167,6 +184,11 @@ auto ScriptCallExpr::Call(Frame& f, Take take) {
                 pins.emplace_back();
                 base[i] = static_cast<RefArgExpr*>(a)->EvalPinned(f, pins.back());
                 break;
+            case ArgMode::ElemRef: {
+                Value none;  // no dynamic array on the way
+                base[i] = static_cast<RefArgExpr*>(a)->EvalPinned(f, none);
+                break;
+            }
             default: base[i] = a->Eval(f); break;
         }
     }
@@ -284,24 +306,34 @@ namespace {
 
 // The element of the array in `a` (made unique first for value arrays); `pin`, when given,
 // takes the array if it is a dynamic one.
-Value* IndexExpr::Element(Frame& f, Value* a, Value* pin) {
+Value* IndexExpr::Element(Frame& f, Value* a, int64_t i, Value* pin) {
     if (a->kind() == VK::Ref) a = a->p();
-    if (a->kind() != VK::Arr) OutOfRange(idx->EvalInt(f));
-    int64_t i = idx->EvalInt(f);
+    if (a->kind() != VK::Arr) OutOfRange(i);
+    ArrRep* r = valueArray ? a->MutableArr() : a->a();
     // the innermost dynamic array is the one whose block holds the reference's target; a
     // record or static array inside it lives in a block of its own that the element keeps
-    if (pin && !valueArray) *pin = *a;
-    ArrRep* r = valueArray ? a->MutableArr() : a->a();
+    if (pin) {
+        if (valueArray)
+            f.x->Pin(r);
+        else
+            *pin = *a;
+    }
     int64_t k = i - r->low;
     if (k < 0 || k >= static_cast<int64_t>(r->items.size())) OutOfRange(i);
     return &r->items[static_cast<size_t>(k)];
 }
 
-Value* IndexExpr::Ref(Frame& f) { return Element(f, arr->Ref(f), nullptr); }
+// The index is read before the array is reached: reading it may run script code that
+// replaces the array, and no address into it may be held across that.
+Value* IndexExpr::Ref(Frame& f) {
+    int64_t i = idx->EvalInt(f);
+    return Element(f, arr->Ref(f), i, nullptr);
+}
 
 Value* IndexExpr::PinnedRef(Frame& f, Value& pin) {
+    int64_t i = idx->EvalInt(f);
     auto* outer = As<IndexExpr>(arr.get());
-    return Element(f, outer ? outer->PinnedRef(f, pin) : arr->Ref(f), &pin);
+    return Element(f, outer ? outer->PinnedRef(f, pin) : arr->Ref(f), i, &pin);
 }
 
 bool IndexExpr::InDynamicArray() const {
@@ -512,9 +544,9 @@ Flow RaiseStmt::Run(Frame& f) {
 // ---- intrinsics ----------------------------------------------------------------------------
 
 Value IncExpr::Eval(Frame& f) {
+    int64_t d = delta ? delta->EvalInt(f) : 1;  // before the target's address is taken
     Value* p = target->Ref(f);
     if (p->kind() == VK::Ref) p = p->p();
-    int64_t d = delta ? delta->EvalInt(f) : 1;
     if (dec) d = -d;
     switch (p->kind()) {
         case VK::Int: p->i() += d; break;
@@ -545,10 +577,10 @@ void Resize(Value* p, const Type* t, const std::vector<int64_t>& sizes, size_t l
 }  // namespace
 
 Value SetLengthExpr::Eval(Frame& f) {
+    std::vector<int64_t> n;  // before the target's address is taken
+    for (auto& e : sizes) n.push_back(e->EvalInt(f));
     Value* p = target->Ref(f);
     if (p->kind() == VK::Ref) p = p->p();
-    std::vector<int64_t> n;
-    for (auto& e : sizes) n.push_back(e->EvalInt(f));
     if (target->type->k == TK::DArr) {
         Resize(p, target->type, n, 0);
         return Value();

@@ -10,6 +10,7 @@ namespace qv::script {
 // keeps referring to the element of the array as it was when the call began.
 struct RefArgExpr final : ExprOf<ExprKind::RefArg> {
     ExprP e;
+    bool elem;  // e is an element or field: the blocks on its way are pinned (ArrRep)
     bool pins;  // e is an element of a dynamic array, or a part of one
     explicit RefArgExpr(ExprP inner);
     Value Eval(Frame& f) override;
@@ -29,7 +30,7 @@ struct ScriptCallExpr final : ExprOf<ExprKind::ScriptCall> {
     bool bare = false;  // written without parentheses: may stand for the routine as a value
     // How each argument is evaluated into its slot, worked out on the first call (the callee
     // may still be a forward declaration when the call is compiled).
-    enum class ArgMode : uint8_t { Value, Int, Float, Date, PinnedRef };
+    enum class ArgMode : uint8_t { Value, Int, Float, Date, PinnedRef, ElemRef };
     std::vector<ArgMode> argModes;
     void PrepareArgs();
     Value Eval(Frame& f) override;
@@ -81,9 +82,10 @@ struct IndexExpr final : ExprOf<ExprKind::Index> {
     // As Ref, with `pin` set to the innermost dynamic array on the way to the element, so that
     // a reference kept while script code runs (with, var arguments) outlives a resize or a
     // replacement of that array: the array then gets a new block and the old one stays alive
-    // until `pin` lets it go.
+    // until `pin` lets it go. The records and static arrays on the way are pinned in the run's
+    // PinScope (see ArrRep).
     Value* PinnedRef(Frame& f, Value& pin);
-    Value* Element(Frame& f, Value* a, Value* pin);
+    Value* Element(Frame& f, Value* a, int64_t i, Value* pin);
     // True when the element lies in a dynamic array (directly or as a part of its element).
     bool InDynamicArray() const;
     bool Addressable() const override { return arr->Addressable(); }

@@ -128,7 +128,9 @@ void Compiler::ParseTypeSection() {
                 Declare(names[i].first, s, names[i].second.first, names[i].second.second);
             }
         } else {
+            if (IsWord("record") || IsWord("packed")) pendingRecordName_ = name;
             t = ParseType();
+            pendingRecordName_.clear();
             // a record or routine type takes its type's name (owned by prog_, built just now)
             if ((t->k == TK::Record && t->name == "record") || IsAnonymousProcType(t))
                 const_cast<Type*>(t)->name = name;

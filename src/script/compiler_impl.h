@@ -181,6 +181,8 @@ private:
         return nullptr;
     }
     const Type* FindType(const std::string& key) {
+        if (recordInProgress_.second && key == recordInProgress_.first)
+            return recordInProgress_.second;
         if (typeFinder)
             if (const Type* t = typeFinder(key)) return t;
         if (const Sym* s = LookupScopes(key)) {
@@ -365,6 +367,12 @@ private:
     std::deque<std::vector<ScriptFunc*>> overloadSets_;  // owned here, named by Sym::overloads
     std::unordered_map<const ScriptFunc*, const std::vector<ScriptFunc*>*> overloadOf_;
     std::unordered_set<const ScriptFunc*> markedOverload_;  // declared with `overload`
+    // The record type being declared, found by its name inside its own declaration (its
+    // methods take and return it): the name the type section gives it, then the type.
+    std::string pendingRecordName_;
+    std::pair<std::string, const Type*> recordInProgress_;
+    void ParseRecordFields(Type& r, std::vector<std::string>& seen, bool variant);
+    void ParseVariantPart(Type& r, std::vector<std::string>& seen);
 };
 
 }  // namespace qv::script::compiling

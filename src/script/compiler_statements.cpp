@@ -343,6 +343,14 @@ StmtP Compiler::ParseWith() {
             block->body.push_back(std::move(u));
         }
     withs_.resize(withs_.size() - pushed);
+    for (size_t i = 0; i < binds; ++i)
+        if (auto* b = As<BindRefStmt>(block->body[i].get()); b && b->elem) {
+            auto scope = std::make_unique<PinScopeStmt>();
+            scope->line = l;
+            scope->col = c;
+            scope->body = std::move(block);
+            return scope;
+        }
     return block;
 }
 

@@ -56,12 +56,46 @@ const Type* Compiler::ParseRecordType() {
     Next();  // record
     // made first: its methods take it as their Self parameter
     auto* rt = const_cast<Type*>(NewType(Type{TK::Record, "record"}));
-    Type& r = *rt;
+    auto outer = recordInProgress_;
+    if (!pendingRecordName_.empty()) {
+        rt->name = pendingRecordName_;
+        recordInProgress_ = {Lower(pendingRecordName_), rt};
+        pendingRecordName_.clear();
+    }
     std::vector<std::string> seen;
-    while (tok_.kind != Tok::KwEnd) {
-        if (tok_.kind == Tok::KwCase) Fail("Registros variantes ('case') não são suportados");
-        if (tok_.kind == Tok::KwProcedure || tok_.kind == Tok::KwFunction) {
-            ParseRecordMethod(rt);
+    ParseRecordFields(*rt, seen, false);
+    Expect(Tok::KwEnd);
+    recordInProgress_ = outer;
+    return rt;
+}
+
+namespace {
+// Types whose values the run-time library finalizes: not allowed where variants overlay.
+bool NeedsFinalization(const Type* t) {
+    switch (t->k) {
+        case TK::Str:
+        case TK::Variant:
+        case TK::DArr: return true;
+        case TK::SArr: return NeedsFinalization(t->elem);
+        case TK::Record:
+            for (const RecordField& f : t->fields)
+                if (NeedsFinalization(f.type)) return true;
+            return false;
+        default: return false;
+    }
+}
+}  // namespace
+
+// Fields up to the record's `end` (or a variant's `)`), methods outside variants, and the
+// variant part, which closes the list.
+void Compiler::ParseRecordFields(Type& r, std::vector<std::string>& seen, bool variant) {
+    while (tok_.kind != Tok::KwEnd && tok_.kind != Tok::RParen) {
+        if (tok_.kind == Tok::KwCase) {
+            ParseVariantPart(r, seen);
+            return;
+        }
+        if (!variant && (tok_.kind == Tok::KwProcedure || tok_.kind == Tok::KwFunction)) {
+            ParseRecordMethod(&r);
             continue;
         }
         std::vector<std::pair<std::string, std::pair<int, int>>> names;
@@ -70,7 +104,14 @@ const Type* Compiler::ParseRecordType() {
             names.push_back({ExpectIdent(), {l, c}});
         } while (Accept(Tok::Comma));
         Expect(Tok::Colon);
+        int tl = tok_.line, tc = tok_.col;
         const Type* ft = ParseType();
+        if (ft == &r) FailAt("O registro '" + r.name + "' não pode conter a si mesmo", tl, tc);
+        if (variant && NeedsFinalization(ft))
+            FailAt("O tipo '" + ft->name +
+                       "' precisa de finalização e não é permitido na parte variante de um "
+                       "registro",
+                   tl, tc);
         for (auto& [n, pos] : names) {
             std::string key = Lower(n);
             for (const std::string& s : seen)
@@ -81,8 +122,49 @@ const Type* Compiler::ParseRecordType() {
         }
         if (!Accept(Tok::Semi)) break;
     }
-    Expect(Tok::KwEnd);
-    return rt;
+}
+
+// `case [Tag:] Tipo of 1: (A: Integer); 2, 3: (B, C: Double);`. Each variant's fields are
+// fields of their own: the variants do not share storage, so a field reads back the last
+// value written to it, whichever variant was written since.
+void Compiler::ParseVariantPart(Type& r, std::vector<std::string>& seen) {
+    Next();  // case
+    int l = tok_.line, c = tok_.col;
+    const Type* tag;
+    if (tok_.kind == Tok::Ident && Peek().kind == Tok::Colon) {
+        std::string name = ExpectIdent();
+        Next();  // :
+        std::string key = Lower(name);
+        for (const std::string& s : seen)
+            if (s == key) FailAt("Identificador redeclarado: '" + name + "'", l, c);
+        l = tok_.line;
+        c = tok_.col;
+        tag = ParseType();
+        seen.push_back(key);
+        r.fields.push_back(RecordField{name, tag});
+    } else {
+        tag = ParseType();
+    }
+    int64_t lo, hi;
+    if (!OrdinalRange(tag, lo, hi))
+        FailAt("O seletor de um registro variante deve ser de tipo ordinal", l, c);
+    Expect(Tok::KwOf);
+    while (tok_.kind != Tok::KwEnd && tok_.kind != Tok::RParen) {
+        do {
+            int el = tok_.line, ec = tok_.col;
+            if (!ParseExpr()->IsConst()) FailAt("Esperada uma constante", el, ec);
+            if (Accept(Tok::DotDot)) {
+                el = tok_.line;
+                ec = tok_.col;
+                if (!ParseExpr()->IsConst()) FailAt("Esperada uma constante", el, ec);
+            }
+        } while (Accept(Tok::Comma));
+        Expect(Tok::Colon);
+        Expect(Tok::LParen);
+        ParseRecordFields(r, seen, true);
+        Expect(Tok::RParen);
+        if (!Accept(Tok::Semi)) break;
+    }
 }
 
 // A method declared in a record: a routine whose first parameter, Self, is the record (by
@@ -124,8 +206,19 @@ ExprP Compiler::CallRecordMethod(ScriptFunc* fn, ExprP self, int l, int c) {
     std::vector<ExprP> args;
     args.push_back(std::move(self));
     for (ExprP& a : ParseOptArgs()) args.push_back(std::move(a));
-    if (!args[0]->Addressable())
-        FailAt("O método '" + fn->sig.name + "' exige um registro em uma variável", l, c);
+    if (!args[0]->Addressable()) {
+        Sym tmp{Sym::Var};
+        tmp.type = args[0]->type;
+        tmp.level = routine_->level;
+        tmp.slot = NewSlot(tmp.type);
+        auto t = std::make_unique<TempRecordExpr>();
+        t->type = args[0]->type;
+        t->line = l;
+        t->col = c;
+        t->slot = VarAccess(tmp, l, c);
+        t->value = std::move(args[0]);
+        args[0] = std::move(t);
+    }
     return CallScript(fn, std::move(args), l, c);
 }
 
@@ -315,7 +408,9 @@ bool Compiler::WithRecord(ExprP& e, BlockStmt& block, int l, int c) {
     tmp.slot = w.slot;
     if (w.byRef) {
         auto s = std::make_unique<BindRefStmt>();
-        if (auto* ix = As<IndexExpr>(e.get()); ix && ix->InDynamicArray()) {
+        auto* ix = As<IndexExpr>(e.get());
+        s->elem = ix != nullptr;
+        if (ix && ix->InDynamicArray()) {
             Sym pin{Sym::Var};
             pin.type = types::Variant();
             pin.level = w.level;

@@ -83,6 +83,23 @@ public:
     InputCursor input;                               // Read and ReadLn
     int ioResult = 0;  // the last I/O error not yet reported (IOResult, text_file_nodes.h)
 
+    // Blocks of records and static arrays that references of the running statements and calls
+    // point into, innermost last (see ArrRep). PinScope lets them go.
+    std::vector<ArrRep*> pinned;
+    void Pin(ArrRep* r) {
+        r->pins++;
+        r->rc++;
+        pinned.push_back(r);
+    }
+    void UnpinTo(size_t mark) {
+        while (pinned.size() > mark) {
+            ArrRep* r = pinned.back();
+            pinned.pop_back();
+            r->pins--;
+            if (--r->rc == 0) FreeRep(r);
+        }
+    }
+
     // Objects.
     ObjRef* NewNative(const ClassDecl* cls);  // runs the class factory
     ObjRef* Adopt(const ClassDecl* cls, std::unique_ptr<NativeObject> native);
@@ -105,6 +122,18 @@ private:
     std::unique_ptr<Value, FreeStack> stackMem_;
     std::vector<std::unique_ptr<ObjRef>> objects_;
     std::unordered_map<uint64_t, ObjRef*> byHandle_;
+};
+
+// Lets go, on the way out however it is left, of the blocks pinned while it lived.
+struct PinScope {
+    Exec& x;
+    size_t mark;
+    explicit PinScope(Exec& exec) : x(exec), mark(exec.pinned.size()) {}
+    ~PinScope() {
+        if (x.pinned.size() > mark) x.UnpinTo(mark);
+    }
+    PinScope(const PinScope&) = delete;
+    PinScope& operator=(const PinScope&) = delete;
 };
 
 // Native object of the expected C++ type or an error naming the class.

@@ -136,6 +136,7 @@ decltype(auto) WithOp(Op op, F&& f) {
     /* records, typed constants and sets (record_nodes.h, set_nodes.h) */                    \
     X(Aggregate) /* an array or record value built from its items */                         \
     X(SuccPred)                                                                              \
+    X(TempRecord)                                                                            \
     X(SetCtor) /* [a, b..c] */                                                               \
     X(SetOp)   /* + - * of two sets */                                                       \
     X(SetCmp)  /* = <> <= >= of two sets */                                                  \
@@ -178,6 +179,7 @@ decltype(auto) WithOp(Op op, F&& f) {
     X(Raise)                                                                           \
     X(BindRef) /* with on a record: the slot refers to the record's storage */         \
     X(Unpin)   /* the end of a with on an element of a dynamic array */                \
+    X(PinScope)                                                                        \
     X(Goto)                                                                            \
     X(Labeled) /* a statement list with labels, where a goto lands */                  \
     /* the fast path (fast_nodes.h) */                                                 \

@@ -1,6 +1,7 @@
 #include "script/record_nodes.h"
 
 #include "platform/encoding.h"
+#include "script/exec.h"
 #include "script/unit.h"
 
 namespace qv::script {
@@ -39,11 +40,21 @@ Value SuccPredExpr::Eval(Frame& f) {
 
 Flow BindRefStmt::Run(Frame& f) {
     Mark(this, *f.x);
-    Value* p =
-        pin ? static_cast<IndexExpr*>(target.get())->PinnedRef(f, *pin->Ref(f)) : target->Ref(f);
+    Value* p;
+    if (elem) {
+        Value none;  // no dynamic array on the way
+        p = static_cast<IndexExpr*>(target.get())->PinnedRef(f, pin ? *pin->Ref(f) : none);
+    } else {
+        p = target->Ref(f);
+    }
     if (p->kind() == VK::Ref) p = p->p();
     *holder->Ref(f) = Value::Ref(p);
     return Flow::Normal;
+}
+
+Flow PinScopeStmt::Run(Frame& f) {
+    PinScope scope(*f.x);
+    return RunChild(body.get(), f);
 }
 
 Flow UnpinStmt::Run(Frame& f) {

@@ -81,9 +81,32 @@ StrRep* Value::MutableStr() {
     return u_.s;
 }
 
+ArrRep* CopyOfPinned(const ArrRep* a) {
+    auto* copy = new ArrRep;
+    copy->low = a->low;
+    copy->items = a->items;
+    return copy;
+}
+
+void Value::AssignPinned(const Value& o) noexcept {
+    const Value& src = o.kind_ == VK::Ref ? *o.u_.p : o;
+    ArrRep* d = u_.a;
+    if (src.kind_ == VK::Arr && src.u_.a == d) return;
+    if (src.kind_ != VK::Arr || src.u_.a->items.size() != d->items.size()) {
+        // not a value of the same shape: the owner takes it, the pins keep the old block
+        Value t(src);
+        Swap(t);
+        return;
+    }
+    Value keep(src);  // the source stays alive while its items are copied over
+    const ArrRep* s = keep.u_.a;
+    d->low = s->low;
+    for (size_t i = 0; i < d->items.size(); ++i) d->items[i] = s->items[i];
+}
+
 ArrRep* Value::MutableArr() {
     if (kind_ != VK::Arr) return nullptr;
-    if (u_.a->rc != 1) {
+    if (u_.a->Owners() != 1) {
         ArrRep* copy = new ArrRep;
         copy->low = u_.a->low;
         copy->items = u_.a->items;

@@ -52,10 +52,17 @@ struct StrRep {
 class Value {
 public:
     Value() : kind_(VK::Empty) { u_.i = 0; }
+    // A copy of a pinned record or static array is a copy of its block, never a share of it.
     Value(const Value& o) : kind_(o.kind_), u_(o.u_) { Retain(); }
     Value(Value&& o) noexcept : kind_(o.kind_), u_(o.u_) { o.kind_ = VK::Empty; }
+    // Storing into a pinned record or static array writes into its block, where references
+    // taken into it still point.
     Value& operator=(const Value& o) {
         if (this != &o) {
+            if (IsPinnedArr()) [[unlikely]] {
+                AssignPinned(o);
+                return *this;
+            }
             Value t(o);
             Swap(t);
         }
@@ -63,6 +70,10 @@ public:
     }
     Value& operator=(Value&& o) noexcept {
         if (this != &o) {
+            if (IsPinnedArr()) [[unlikely]] {
+                AssignPinned(o);
+                return *this;
+            }
             Release();
             kind_ = o.kind_;
             u_ = o.u_;
@@ -241,8 +252,10 @@ public:
     }
 
 private:
-    inline void Retain() const;
+    inline void Retain();
     inline void Release();
+    inline bool IsPinnedArr() const;
+    void AssignPinned(const Value& o) noexcept;
     VK kind_;
     union U {
         int64_t i;
@@ -256,19 +269,35 @@ private:
     } u_;
 };
 
+// Records and static arrays are values that share their block until the first change. A
+// reference into such a block (a var argument, a with, a record method's Self) pins it for the
+// statement or call that holds the reference: the block is made unique, `pins` counts the
+// holders and each also holds one count in `rc`, so the block outlives any replacement of its
+// owner. While pinned a block is never shared (a copy of its value copies the block) and a
+// store into its owner writes into it, so writes through the reference reach the owner's
+// current value and no other variable.
 struct ArrRep {
-    int32_t rc = 1;   // kImmortal: shared read-only, see the top of this file
-    int64_t low = 0;  // static arrays keep their declared low bound
+    int32_t rc = 1;    // kImmortal: shared read-only, see the top of this file
+    int32_t pins = 0;  // references held into the block; each also counts in rc
+    int64_t low = 0;   // static arrays keep their declared low bound
     std::vector<Value> items;
+    // The values that hold this block, not counting the pins.
+    int32_t Owners() const { return rc - pins; }
 };
 
-inline void Value::Retain() const {
+ArrRep* CopyOfPinned(const ArrRep* a);
+
+inline void Value::Retain() {
     if (kind_ == VK::Str) {
         if (u_.s->rc != kImmortal) u_.s->rc++;
     } else if (kind_ == VK::Arr) {
-        if (u_.a->rc != kImmortal) u_.a->rc++;
+        if (u_.a->pins) [[unlikely]]
+            u_.a = CopyOfPinned(u_.a);
+        else if (u_.a->rc != kImmortal)
+            u_.a->rc++;
     }
 }
+inline bool Value::IsPinnedArr() const { return kind_ == VK::Arr && u_.a->pins; }
 // Freeing stays out of line so the common path (a scalar, or a count that stays positive) is
 // a couple of instructions wherever a value is dropped.
 void FreeRep(StrRep* s);

@@ -40,7 +40,8 @@ const Case kCases[] = {
     // A with or var reference into a dynamic array whose body resizes or empties the array
     // keeps the element it started with alive (it never reads freed memory): changes made
     // through it before the resize reach the array; after it, they reach the old block (a
-    // field of a record element reaches the record, which both blocks share).
+    // field of a record element too: the record is never shared while a reference points
+    // into it).
     {"WithAndVarOnDynamicArrayElementsSurviveResize",
      "type TP = record Nome: string; Valor: Integer; end;\n"
      "var A: array of TP; S: array of string; i: Integer;\n"
@@ -56,7 +57,7 @@ const Case kCases[] = {
      "    try with A[0] do begin SetLength(A, 0); raise Exception.Create('e'); end;\n"
      "    except SetLength(A, i); A[0].Valor := i; end;\n"
      "  WriteLn(Length(A), A[0].Valor); end.",
-     "5um1!\n42um1!x\n1000 5 um1!\n0\n8\n33\n"},
+     "5um1!\n42um1!x\n1000 5 um1!\n0\n7\n33\n"},
     {"CaseInsensitiveNames", "VAR Total: integer; BEGIN total := 2; WRITELN(TOTAL * 3) END.",
      "6\n"},
     {"IntegerArithmetic",

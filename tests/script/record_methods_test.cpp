@@ -36,9 +36,6 @@ const MethodError kMethodErrors[] = {
      "Método não declarado em TPonto: 'Pular'", "7:18"},
     {"procedure TPonto.Mover(D, E: Integer); begin end;\nbegin\nend.",
      "Cabeçalho diferente da declaração de 'Mover'", "6:11"},
-    {"procedure TPonto.Mover(D: Integer); begin end;\n"
-     "function Novo: TPonto; begin Result.X := 0; end;\nbegin\n  Novo.Mover(1);\nend.",
-     "O método 'Mover' exige um registro em uma variável", "9:8"},
     {"begin\nend.", "'Mover'", "4:15"},  // declared, never given a body
 };
 
