@@ -13,6 +13,7 @@
 #include "reports/layout_json.h"
 #include "reports/relatorio_banco.h"
 #include "reports/relatorio_compilador_dao.h"
+#include "support/process.h"
 
 namespace qv::test {
 namespace {
@@ -32,14 +33,8 @@ TEST_F(DesignerNoNavegador, EditaVisualizaGravaEReabre) {
                       "/tests/designer/navegador_designer.py' '" + QV_BINARY_DIR +
                       "/quorvanereport' '" + db.path() + "' VENDAS '" + dir.path().string() +
                       "' 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string saida;
-    char buf[512];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) saida.append(buf, n);
-    int st = pclose(p);
-    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << saida;
+    CommandResult r = RunCommand(cmd);
+    ASSERT_EQ(r.exit_code, 0) << r.output;
 
     // What the page saved is in the database, in the stored format.
     conn.Params = db.ConnectionParams();
