@@ -680,9 +680,7 @@ private:
 
 char32_t Fold(char32_t c, bool ci) {
     if (!ci) return c;
-    if (c < 128) return static_cast<char32_t>(std::toupper(static_cast<int>(c)));
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;  // Latin-1 letters
-    return c;
+    return UpperCodePoint(c);
 }
 
 }  // namespace

@@ -9,12 +9,6 @@
 namespace qv {
 namespace {
 
-char32_t FoldChar(char32_t c) {
-    if (c < 128) return (c >= 'a' && c <= 'z') ? c - 32 : c;
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
-    return c;
-}
-
 int CompareRaw(const RecordStore& s, const SortKey& k, uint32_t a, uint32_t b) {
     bool na = s.IsNull(k.col, a), nb = s.IsNull(k.col, b);
     if (na || nb) return na == nb ? 0 : (na ? -1 : 1);
@@ -78,7 +72,7 @@ std::vector<uint32_t> TextRanks(const RecordStore& s, const SortKey& k,
 int CompareTextFolded(std::string_view a, std::string_view b) {
     size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
-        char32_t x = FoldChar(NextCodePoint(a, i)), y = FoldChar(NextCodePoint(b, j));
+        char32_t x = UpperCodePoint(NextCodePoint(a, i)), y = UpperCodePoint(NextCodePoint(b, j));
         if (x != y) return x < y ? -1 : 1;
     }
     if (i < a.size()) return 1;

@@ -29,4 +29,10 @@ void AppendUtf8(std::string& out, char32_t cp);
 // Number of code points (characters) in valid or invalid UTF-8.
 size_t Utf8Length(std::string_view utf8);
 
+// Case mapping of the letters Portuguese and Western European text uses (ASCII, Latin-1 and
+// Latin Extended-A); any other code point maps to itself. Case-insensitive comparisons fold
+// both sides through one of them.
+char32_t UpperCodePoint(char32_t c);
+char32_t LowerCodePoint(char32_t c);
+
 }  // namespace qv

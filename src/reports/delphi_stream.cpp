@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/text.h"
 #include "reports/delphi_stream_detail.h"
 
 namespace qv::report::delphi {
@@ -17,22 +18,11 @@ std::string_view SkipBomAndBlanks(std::string_view s) {
 }
 
 bool StartsWithWord(std::string_view s, std::string_view word) {
-    return s.size() > word.size() && SameName(s.substr(0, word.size()), word) &&
+    return s.size() > word.size() && SameText(s.substr(0, word.size()), word) &&
            static_cast<unsigned char>(s[word.size()]) <= ' ' && s[word.size()] != '\0';
 }
 
 }  // namespace
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 std::optional<double> Value::AsNumber() const {
     switch (kind) {
@@ -85,11 +75,11 @@ std::string Value::Describe() const {
 
 const Property* Object::Find(std::string_view propertyName) const {
     for (const Property& p : properties)
-        if (SameName(p.name, propertyName)) return &p;
+        if (SameText(p.name, propertyName)) return &p;
     return nullptr;
 }
 
-bool Object::Is(std::string_view cls) const { return SameName(className, cls); }
+bool Object::Is(std::string_view cls) const { return SameText(className, cls); }
 
 bool IsComponentStream(std::string_view bytes) {
     if (bytes.substr(0, 4) == "TPF0") return true;

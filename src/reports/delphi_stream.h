@@ -96,9 +96,6 @@ struct Object {
     bool Is(std::string_view cls) const;
 };
 
-// Names of the format (classes, properties, identifiers) compare without regard to ASCII case.
-bool SameName(std::string_view a, std::string_view b);
-
 // True when the bytes start like either form: "TPF0", or (after an optional UTF-8 byte-order
 // mark and blanks) the word "object", "inherited" or "inline" followed by a blank.
 bool IsComponentStream(std::string_view bytes);

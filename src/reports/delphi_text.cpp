@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/text.h"
 #include "reports/delphi_stream_detail.h"
 
 namespace qv::report::delphi::detail {
@@ -236,7 +237,7 @@ private:
     }
 
     static bool IsWord(const Token& t, std::string_view w) {
-        return t.type == Tok::Ident && SameName(t.text, w);
+        return t.type == Tok::Ident && SameText(t.text, w);
     }
     static bool IsObjectWord(const Token& t) {
         return IsWord(t, "object") || IsWord(t, "inherited") || IsWord(t, "inline");
@@ -387,12 +388,12 @@ private:
                 return;
             case Tok::Ident: {
                 std::string id = DottedIdent("um identificador");
-                if (SameName(id, "True") || SameName(id, "False")) {
+                if (SameText(id, "True") || SameText(id, "False")) {
                     v.kind = ValueKind::Boolean;
-                    v.boolean = SameName(id, "True");
-                } else if (SameName(id, "nil")) {
+                    v.boolean = SameText(id, "True");
+                } else if (SameText(id, "nil")) {
                     v.kind = ValueKind::Nil;
-                } else if (SameName(id, "Null")) {
+                } else if (SameText(id, "Null")) {
                     v.kind = ValueKind::Null;
                 } else {
                     v.kind = ValueKind::Identifier;

@@ -37,6 +37,16 @@ struct Item {
     CalcState* calc = nullptr;
     bool frame = false;  // stretches with its band: split with it between pages
     std::shared_ptr<const Picture> picture;
+
+    // Puts the item at (x, y) with size w x h; its extent is the same rectangle.
+    void Place(double x, double y, double w, double h) {
+        op.x = static_cast<float>(x);
+        op.y = static_cast<float>(y);
+        op.w = static_cast<float>(w);
+        op.h = static_cast<float>(h);
+        top = y;
+        bottom = y + h;
+    }
 };
 
 struct Content {
@@ -521,12 +531,7 @@ void Engine::AddText(const Component& c, const std::string& text, double x, doub
     }
     if (!c.transparent) {
         Item& bg = out.items[background];
-        bg.op.x = static_cast<float>(x);
-        bg.op.y = static_cast<float>(y);
-        bg.op.w = static_cast<float>(w);
-        bg.op.h = static_cast<float>(contentHeight);
-        bg.top = y;
-        bg.bottom = y + contentHeight;
+        bg.Place(x, y, w, contentHeight);
         bg.frame = true;
     }
     bottom = y + contentHeight;
@@ -540,23 +545,14 @@ void Engine::AddLate(const Component& c, CalcState* calc, double x, double y, do
     it.op.type = OpType::Text;
     it.op.font = doc_.FontIndex(c.font);
     it.op.color = c.font.color;
-    it.op.x = static_cast<float>(x);
-    it.op.y = static_cast<float>(y);
-    it.op.w = static_cast<float>(w);
-    it.op.h = static_cast<float>(h);
-    it.top = y;
+    it.Place(x, y, w, h);
     it.bottom = y + fonts_.Get(c.font).lineHeight();
     if (!c.transparent) {
         Item bg;
         bg.op.type = OpType::Rect;
         bg.op.flags = kFill;
         bg.op.fillColor = c.backColor;
-        bg.op.x = static_cast<float>(x);
-        bg.op.y = static_cast<float>(y);
-        bg.op.w = static_cast<float>(w);
-        bg.op.h = static_cast<float>(h);
-        bg.top = y;
-        bg.bottom = y + h;
+        bg.Place(x, y, w, h);
         out.items.push_back(std::move(bg));
     }
     out.items.push_back(std::move(it));
@@ -668,12 +664,7 @@ void Engine::BuildComponent(const Component& c, SectionRunner& runner, double wi
                 it.op.variable = static_cast<uint16_t>(c.variable);
                 it.op.flags =
                     (c.font.underline ? kUnderline : 0) | (c.font.strikeout ? kStrikeout : 0);
-                it.op.x = static_cast<float>(x);
-                it.op.y = static_cast<float>(y);
-                it.op.w = static_cast<float>(w);
-                it.op.h = static_cast<float>(h);
-                it.top = y;
-                it.bottom = y + h;
+                it.Place(x, y, w, h);
                 out.items.push_back(std::move(it));
             } else if (c.variable == SystemVariableType::PageNumber ||
                        c.variable == SystemVariableType::PageNoDesc) {
@@ -730,12 +721,7 @@ void Engine::BuildComponent(const Component& c, SectionRunner& runner, double wi
             it.op.fillColor = c.fillColor;
             it.op.penWidth = static_cast<float>(c.penWidth);
             it.op.penStyle = static_cast<uint8_t>(c.penStyle);
-            it.op.x = static_cast<float>(x);
-            it.op.y = static_cast<float>(y);
-            it.op.w = static_cast<float>(w);
-            it.op.h = static_cast<float>(h);
-            it.top = y;
-            it.bottom = y + h;
+            it.Place(x, y, w, h);
             it.frame = it.op.type == OpType::Rect;
             out.items.push_back(std::move(it));
             break;

@@ -1,4 +1,5 @@
 #include "reports/layout_delphi.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,24 +15,8 @@ namespace {
 
 using delphi::Object;
 using delphi::Property;
-using delphi::SameName;
 using delphi::Value;
 using delphi::ValueKind;
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && SameName(s.substr(0, prefix.size()), prefix);
-}
-
-bool EndsWithNoCase(std::string_view s, std::string_view suffix) {
-    return s.size() >= suffix.size() && SameName(s.substr(s.size() - suffix.size()), suffix);
-}
 
 // A value that turns a feature off: properties this mapping does not know are not worth a log
 // line when they hold one of these.
@@ -51,8 +36,8 @@ bool Neutral(const Value& v) {
         case ValueKind::List: return v.list.empty();
         case ValueKind::Collection: return v.items.empty();
         case ValueKind::Identifier:
-            return SameName(v.text, "clNone") || SameName(v.text, "bsClear") ||
-                   SameName(v.text, "psClear");
+            return SameText(v.text, "clNone") || SameText(v.text, "bsClear") ||
+                   SameText(v.text, "psClear");
     }
     return false;
 }
@@ -83,7 +68,7 @@ constexpr NamedColor kColors[] = {
 std::optional<uint32_t> ColorOf(const Value& v) {
     if (v.kind == ValueKind::Identifier) {
         for (const NamedColor& c : kColors)
-            if (SameName(v.text, c.name)) return c.rgb;
+            if (SameText(v.text, c.name)) return c.rgb;
         return std::nullopt;
     }
     if (v.kind != ValueKind::Integer) return std::nullopt;
@@ -140,7 +125,7 @@ public:
     const Value* Get(std::string_view name) {
         const Value* found = nullptr;
         for (size_t i = 0; i < o_.properties.size(); ++i)
-            if (SameName(o_.properties[i].name, name)) {
+            if (SameText(o_.properties[i].name, name)) {
                 used_[i] = true;
                 found = &o_.properties[i].value;
             }
@@ -203,9 +188,8 @@ public:
     void Ignore(std::initializer_list<std::string_view> names) {
         for (size_t i = 0; i < o_.properties.size(); ++i)
             for (std::string_view n : names)
-                if (n.back() == '*'
-                        ? StartsWithNoCase(o_.properties[i].name, n.substr(0, n.size() - 1))
-                        : SameName(o_.properties[i].name, n))
+                if (n.back() == '*' ? StartsText(o_.properties[i].name, n.substr(0, n.size() - 1))
+                                    : SameText(o_.properties[i].name, n))
                     used_[i] = true;
     }
 
@@ -238,7 +222,7 @@ public:
 
     // Names an item once, by its key.
     void Skip(const std::string& key, const std::string& item) {
-        if (keys_.insert(Lower(key)).second) skipped_.push_back(item);
+        if (keys_.insert(LowerCase(key)).second) skipped_.push_back(item);
     }
     void SkipObject(const Object& o, const std::string& why = "") {
         std::string item = "componente " + o.className + (o.name.empty() ? "" : " " + o.name);
@@ -256,17 +240,17 @@ private:
 
     // Pipeline components a stream of a whole form or data module holds, by component name.
     void CollectPipelines(const Object& o) {
-        if (EndsWithNoCase(o.className, "Pipeline") && !o.name.empty()) {
+        if (EndsText(o.className, "Pipeline") && !o.name.empty()) {
             const Property* u = o.Find("UserName");
             if (u && u->value.kind == ValueKind::String && !u->value.text.empty())
-                pipelines_[Lower(o.name)] = u->value.text;
+                pipelines_[LowerCase(o.name)] = u->value.text;
         }
         for (const Object& c : o.children) CollectPipelines(c);
     }
 
     // The user name of the pipeline a component refers to.
     std::string PipelineName(const std::string& component) const {
-        auto it = pipelines_.find(Lower(component));
+        auto it = pipelines_.find(LowerCase(component));
         if (it != pipelines_.end()) return it->second;
         std::string out;
         for (size_t i = 0; i < component.size();) {
@@ -302,9 +286,9 @@ private:
             page.paperHeight = std::max(*w, *h);
         }
         if (auto o = p.Ident("PrinterSetup.Orientation")) {
-            if (SameName(*o, "poLandscape"))
+            if (SameText(*o, "poLandscape"))
                 page.orientation = Orientation::Landscape;
-            else if (!SameName(*o, "poPortrait"))
+            else if (!SameText(*o, "poPortrait"))
                 p.Bad("PrinterSetup.Orientation", *p.Get("PrinterSetup.Orientation"));
         }
         if (auto v = Mm(p, "PrinterSetup.mmMarginTop")) page.marginTop = *v;
@@ -314,16 +298,16 @@ private:
 
         PrinterSetup& pr = l.printer;
         if (auto s = p.Text("PrinterSetup.PrinterName"))
-            if (!SameName(*s, "Default") && !SameName(*s, "Screen")) pr.printerName = *s;
+            if (!SameText(*s, "Default") && !SameText(*s, "Screen")) pr.printerName = *s;
         if (auto n = p.Number("PrinterSetup.Copies"))
             pr.copies = std::clamp(static_cast<int>(*n), 1, 999);
         if (auto d = p.Ident("PrinterSetup.Duplex")) {
             // The Windows names: horizontal turns on the short edge, vertical on the long one.
-            if (SameName(*d, "dpHorizontal"))
+            if (SameText(*d, "dpHorizontal"))
                 pr.duplex = Duplex::ShortEdge;
-            else if (SameName(*d, "dpVertical"))
+            else if (SameText(*d, "dpVertical"))
                 pr.duplex = Duplex::LongEdge;
-            else if (!SameName(*d, "dpNone") && !SameName(*d, "dpSimplex"))
+            else if (!SameText(*d, "dpNone") && !SameText(*d, "dpSimplex"))
                 p.Bad("PrinterSetup.Duplex", *p.Get("PrinterSetup.Duplex"));
         }
         if (auto s = p.Text("PrinterSetup.DocumentName")) pr.documentName = *s;
@@ -366,9 +350,9 @@ private:
         // Where the layout sends the report when printed with its own settings. The screen
         // preview has no place in an unattended service: it prints instead.
         if (auto d = p.Text("DeviceType")) {
-            if (SameName(*d, "PDF") || SameName(*d, "PDFFile"))
+            if (SameText(*d, "PDF") || SameText(*d, "PDFFile"))
                 pr.device = Device::Pdf;
-            else if (!SameName(*d, "Printer") && !SameName(*d, "Screen"))
+            else if (!SameText(*d, "Printer") && !SameText(*d, "Screen"))
                 p.Bad("DeviceType", *p.Get("DeviceType"));
         }
         if (auto f = p.Text("TextFileName"); f && !f->empty()) pr.fileName = *f;
@@ -379,13 +363,13 @@ private:
         pr.showCancelDialog = p.Bool("ShowCancelDialog").value_or(true);
 
         if (auto u = p.Ident("Units")) {
-            if (SameName(*u, "utScreenPixels"))
+            if (SameText(*u, "utScreenPixels"))
                 unitMm_ = kMmPerScreenPixel;
-            else if (SameName(*u, "utMillimeters"))
+            else if (SameText(*u, "utMillimeters"))
                 unitMm_ = 1;
-            else if (SameName(*u, "utInches"))
+            else if (SameText(*u, "utInches"))
                 unitMm_ = 25.4;
-            else if (SameName(*u, "utMMThousandths"))
+            else if (SameText(*u, "utMMThousandths"))
                 unitMm_ = 0.001;
         }
         if (auto n = p.Number("Columns"); n && *n > 1) p.Bad("Columns", *p.Get("Columns"));
@@ -440,7 +424,7 @@ private:
                 s.groups.push_back(MapGroup(c));
             } else if (c.Is("TppGroupHeaderBand") || c.Is("TppGroupFooterBand")) {
                 MapLooseGroupBand(c, s);
-            } else if (IsDesignOnly(c) || EndsWithNoCase(c.className, "Pipeline")) {
+            } else if (IsDesignOnly(c) || EndsText(c.className, "Pipeline")) {
                 continue;
             } else if ((c.Is("TppColumnHeaderBand") || c.Is("TppColumnFooterBand") ||
                         c.Is("TppPageStyle") || c.Is("TppParameterList")) &&
@@ -485,9 +469,9 @@ private:
         Group g;
         Props p(o, *this);
         g.name = NameFor(o, p);
-        groupNames_[Lower(o.name)] = g.name;
+        groupNames_[LowerCase(o.name)] = g.name;
         if (auto f = p.Text("BreakName")) g.field = *f;
-        if (auto t = p.Ident("BreakType"); t && !SameName(*t, "btDataField"))
+        if (auto t = p.Ident("BreakType"); t && !SameText(*t, "btDataField"))
             p.Bad("BreakType", *p.Get("BreakType"));
         if (auto v = p.Bool("NewPage")) g.newPage = *v;
         if (auto v = p.Bool("ReprintOnSubsequentPage")) g.reprintHeader = *v;
@@ -513,7 +497,7 @@ private:
         const Property* gp = o.Find("Group");
         if (gp && gp->value.kind == ValueKind::Identifier) {
             for (Group& g : s.groups)
-                if (SameName(g.name, gp->value.text)) {
+                if (SameText(g.name, gp->value.text)) {
                     MapBand(o, o.Is("TppGroupHeaderBand") ? g.header : g.footer, false);
                     return;
                 }
@@ -530,9 +514,9 @@ private:
         if (name.empty() && user) name = *user;
         if (name.empty()) name = o.className.size() > 3 ? o.className.substr(3) : o.className;
         std::string unique = name;
-        for (int n = 2; !names_.insert(Lower(unique)).second; ++n)
+        for (int n = 2; !names_.insert(LowerCase(unique)).second; ++n)
             unique = name + "_" + std::to_string(n);
-        if (!o.name.empty()) componentNames_[Lower(o.name)] = unique;
+        if (!o.name.empty()) componentNames_[LowerCase(o.name)] = unique;
         return unique;
     }
 
@@ -689,13 +673,13 @@ private:
         }
         if (const auto* st = p.Set("Font.Style")) {
             for (const std::string& e : *st) {
-                if (SameName(e, "fsBold"))
+                if (SameText(e, "fsBold"))
                     c.font.bold = true;
-                else if (SameName(e, "fsItalic"))
+                else if (SameText(e, "fsItalic"))
                     c.font.italic = true;
-                else if (SameName(e, "fsUnderline"))
+                else if (SameText(e, "fsUnderline"))
                     c.font.underline = true;
-                else if (SameName(e, "fsStrikeOut"))
+                else if (SameText(e, "fsStrikeOut"))
                     c.font.strikeout = true;
             }
         }
@@ -703,13 +687,13 @@ private:
         for (const char* name : {"TextAlignment", "Alignment"}) {
             auto a = p.Ident(name);
             if (!a) continue;
-            if (SameName(*a, "taLeftJustified") || SameName(*a, "taLeftJustify"))
+            if (SameText(*a, "taLeftJustified") || SameText(*a, "taLeftJustify"))
                 c.alignment = TextAlign::Left;
-            else if (SameName(*a, "taCentered") || SameName(*a, "taCenter"))
+            else if (SameText(*a, "taCentered") || SameText(*a, "taCenter"))
                 c.alignment = TextAlign::Center;
-            else if (SameName(*a, "taRightJustified") || SameName(*a, "taRightJustify"))
+            else if (SameText(*a, "taRightJustified") || SameText(*a, "taRightJustify"))
                 c.alignment = TextAlign::Right;
-            else if (SameName(*a, "taFullJustified"))
+            else if (SameText(*a, "taFullJustified"))
                 c.alignment = TextAlign::Justify;
             else
                 p.Bad(name, *p.Get(name));
@@ -746,15 +730,15 @@ private:
     // Empty when the component prints; otherwise why it cannot.
     std::string MapCalc(Props& p, Component& c) {
         if (auto t = p.Ident("DBCalcType")) {
-            if (SameName(*t, "dcSum"))
+            if (SameText(*t, "dcSum"))
                 c.calcType = CalcType::Sum;
-            else if (SameName(*t, "dcCount"))
+            else if (SameText(*t, "dcCount"))
                 c.calcType = CalcType::Count;
-            else if (SameName(*t, "dcMinimum") || SameName(*t, "dcMin"))
+            else if (SameText(*t, "dcMinimum") || SameText(*t, "dcMin"))
                 c.calcType = CalcType::Min;
-            else if (SameName(*t, "dcMaximum") || SameName(*t, "dcMax"))
+            else if (SameText(*t, "dcMaximum") || SameText(*t, "dcMax"))
                 c.calcType = CalcType::Max;
-            else if (SameName(*t, "dcAverage"))
+            else if (SameText(*t, "dcAverage"))
                 c.calcType = CalcType::Average;
             else
                 return "DBCalcType = " + *t;
@@ -790,7 +774,7 @@ private:
             {"vtPageNoDesc", SystemVariableType::PageNoDesc},
         };
         for (const Kind& k : kKinds)
-            if (SameName(*t, k.name)) {
+            if (SameText(*t, k.name)) {
                 c.variable = k.type;
                 return {};
             }
@@ -802,13 +786,13 @@ private:
         c.penWidth = pixelsDefault * 0.75;
         if (auto w = p.Number("Pen.Width"); w && *w >= 0) c.penWidth = *w * 0.75;
         if (auto s = p.Ident("Pen.Style")) {
-            if (SameName(*s, "psDash") || SameName(*s, "psDashDot"))
+            if (SameText(*s, "psDash") || SameText(*s, "psDashDot"))
                 c.penStyle = PenStyle::Dash;
-            else if (SameName(*s, "psDot") || SameName(*s, "psDashDotDot"))
+            else if (SameText(*s, "psDot") || SameText(*s, "psDashDotDot"))
                 c.penStyle = PenStyle::Dot;
-            else if (SameName(*s, "psClear"))
+            else if (SameText(*s, "psClear"))
                 c.penWidth = 0;
-            else if (!SameName(*s, "psSolid") && !SameName(*s, "psInsideFrame"))
+            else if (!SameText(*s, "psSolid") && !SameText(*s, "psInsideFrame"))
                 p.Bad("Pen.Style", *p.Get("Pen.Style"));
         }
         p.Ignore({"Pen.Mode"});
@@ -820,29 +804,29 @@ private:
         if (auto w = p.Number("Weight"); w && *w >= 0) c.penWidth = *w;
         if (c.penWidth == 0) c.visible = false;
         if (auto pos = p.Ident("Position")) {
-            if (SameName(*pos, "lpTop"))
+            if (SameText(*pos, "lpTop"))
                 c.linePosition = LinePosition::Top;
-            else if (SameName(*pos, "lpBottom"))
+            else if (SameText(*pos, "lpBottom"))
                 c.linePosition = LinePosition::Bottom;
-            else if (SameName(*pos, "lpLeft"))
+            else if (SameText(*pos, "lpLeft"))
                 c.linePosition = LinePosition::Left;
-            else if (SameName(*pos, "lpRight"))
+            else if (SameText(*pos, "lpRight"))
                 c.linePosition = LinePosition::Right;
             else
                 p.Bad("Position", *p.Get("Position"));
         }
-        if (auto st = p.Ident("Style"); st && !SameName(*st, "lsSingle"))
+        if (auto st = p.Ident("Style"); st && !SameText(*st, "lsSingle"))
             p.Bad("Style", *p.Get("Style"));
     }
 
     void MapShape(Props& p, Component& c) {
         MapPen(p, c, 1);
         if (auto s = p.Ident("Shape")) {
-            if (SameName(*s, "stRectangle") || SameName(*s, "stSquare"))
+            if (SameText(*s, "stRectangle") || SameText(*s, "stSquare"))
                 c.shapeType = ShapeType::Rectangle;
-            else if (SameName(*s, "stRoundRect") || SameName(*s, "stRoundSquare"))
+            else if (SameText(*s, "stRoundRect") || SameText(*s, "stRoundSquare"))
                 c.shapeType = ShapeType::RoundRect;
-            else if (SameName(*s, "stEllipse") || SameName(*s, "stCircle"))
+            else if (SameText(*s, "stEllipse") || SameText(*s, "stCircle"))
                 c.shapeType = ShapeType::Ellipse;
             else
                 p.Bad("Shape", *p.Get("Shape"));
@@ -852,9 +836,9 @@ private:
         c.fillColor = 0xFFFFFF;
         if (auto col = p.Color("Brush.Color")) c.fillColor = *col;
         if (auto s = p.Ident("Brush.Style")) {
-            if (SameName(*s, "bsClear"))
+            if (SameText(*s, "bsClear"))
                 c.filled = false;
-            else if (!SameName(*s, "bsSolid"))
+            else if (!SameText(*s, "bsSolid"))
                 p.Bad("Brush.Style", *p.Get("Brush.Style"));
         }
         p.Ignore({"mmCurveWidth", "mmCurveHeight", "Gradient.*"});
@@ -900,11 +884,11 @@ private:
             if (t && t->find("QR") == std::string::npos && t->find("Qr") == std::string::npos)
                 return "BarCodeType = " + *t;
         } else if (t) {
-            if (SameName(*t, "bcInt2of5"))
+            if (SameText(*t, "bcInt2of5"))
                 c.barcodeType = BarcodeType::Interleaved2of5;
-            else if (SameName(*t, "bcCode128"))
+            else if (SameText(*t, "bcCode128"))
                 c.barcodeType = BarcodeType::Code128;
-            else if (SameName(*t, "bcEAN_13") || SameName(*t, "bcEAN13"))
+            else if (SameText(*t, "bcEAN_13") || SameText(*t, "bcEAN13"))
                 c.barcodeType = BarcodeType::EAN13;
             else
                 return "BarCodeType = " + *t;
@@ -920,7 +904,7 @@ private:
 
     // Empty when the component prints; otherwise why it cannot.
     std::string MapSubReport(const Object& o, Props& p, Component& c) {
-        if (auto b = p.Ident("PrintBehavior"); b && !SameName(*b, "pbChild"))
+        if (auto b = p.Ident("PrintBehavior"); b && !SameText(*b, "pbChild"))
             p.Bad("PrintBehavior", *p.Get("PrintBehavior"));
         p.Ignore({"NewPrintJob", "TraverseAllData", "ExpandAll", "ResetPageNo", "OutlineSettings.*",
                   "KeepTogether", "ParentPrinterSetup", "PrintBehavior", "Caption"});
@@ -950,7 +934,7 @@ private:
     void ResolveReferences(Layout& l) {
         auto rename = [](const std::map<std::string, std::string>& names, std::string& ref) {
             if (ref.empty()) return;
-            auto it = names.find(Lower(ref));
+            auto it = names.find(LowerCase(ref));
             if (it != names.end()) ref = it->second;
         };
         l.ForEachComponent([&](Component& c) {
@@ -964,7 +948,7 @@ private:
     static void ClearOwnPipeline(Section& s) {
         ForEachBand(s, [&](BandType, Band& b) {
             for (Component& c : b.components) {
-                if (SameName(c.pipeline, s.pipeline)) c.pipeline.clear();
+                if (SameText(c.pipeline, s.pipeline)) c.pipeline.clear();
                 if (c.subReport) ClearOwnPipeline(*c.subReport);
             }
         });

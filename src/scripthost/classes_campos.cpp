@@ -292,67 +292,54 @@ const TClasseInfo& ClasseTSQLQueryFields() {
 
 const TClasseInfo& ClasseTFieldDef() {
     using D = TFieldDef;
-    static const TClasseInfo info = [] {
-        TClasseInfo i =
-            TDeclaracaoClasse<D>("TFieldDef", nullptr)
-                .Prop<std::string>(
-                    "Name", +[](D& d) { return d.Name; }, +[](D& d, std::string v) { d.Name = v; })
-                .Prop<TFieldType>(
-                    "DataType", +[](D& d) { return d.DataType; },
-                    +[](D& d, TFieldType v) { d.DataType = v; })
-                .Prop<int32_t>(
-                    "Size", +[](D& d) { return static_cast<int32_t>(d.Size); },
-                    +[](D& d, int32_t v) { d.Size = v; })
-                .Prop<bool>(
-                    "Required", +[](D& d) { return d.Required; },
-                    +[](D& d, bool v) { d.Required = v; })
-                .Prop<int32_t>(
-                    "Precision", +[](D& d) { return static_cast<int32_t>(d.Precision); },
-                    +[](D& d, int32_t v) { d.Precision = v; })
-                .Construir();
-        i.criar = nullptr;  // definitions belong to their list
-        i.destruir = nullptr;
-        return i;
-    }();
+    static const TClasseInfo info =
+        TDeclaracaoClasse<D>("TFieldDef", nullptr)
+            .Campo("Name", &D::Name)
+            .Campo("DataType", &D::DataType)
+            .Prop<int32_t>(
+                "Size", +[](D& d) { return static_cast<int32_t>(d.Size); },
+                +[](D& d, int32_t v) { d.Size = v; })
+            .Campo("Required", &D::Required)
+            .Prop<int32_t>(
+                "Precision", +[](D& d) { return static_cast<int32_t>(d.Precision); },
+                +[](D& d, int32_t v) { d.Precision = v; })
+            .PertenceAoDono()
+            .Construir();
     return info;
 }
 
 const TClasseInfo& ClasseTFieldDefs() {
     using D = TFieldDefs;
-    static const TClasseInfo info = [] {
-        TClasseInfo i =
-            TDeclaracaoClasse<D>("TFieldDefs", nullptr)
-                .Prop<int32_t>(
-                    "Count", +[](D& d) { return static_cast<int32_t>(d.Count()); })
-                .PropIndexada<TFieldDef*, int32_t>(
-                    "Items", "Index", +[](D& d, int32_t i) { return &d.Items(i); }, nullptr, true)
-                .Funcao("Add",
-                        +[](D& d, const std::string& nome, TFieldType tipo, int32_t tamanho,
-                            bool obrigatorio) { d.Add(nome, tipo, tamanho, obrigatorio); },
-                        {P("Name", TM::Const), "DataType", P("Size").Padrao("0"),
-                         P("Required").Padrao("False")})
-                .Funcao(
-                    "AddFieldDef",
-                    +[](D& d) {
-                        // a new definition with a name of its own until the script names it
-                        std::string nome;
-                        for (int n = d.Count() + 1;; ++n)
-                            if (d.IndexOf(nome = "Campo" + std::to_string(n)) < 0) break;
-                        return &d.Add(nome, ftUnknown);
-                    },
-                    {}, TOpcoesMetodo().Emprestado())
-                .Funcao("Clear", +[](D& d) { d.Clear(); }, {})
-                .Funcao("Delete", +[](D& d, int32_t i) { d.Delete(i); }, {"Index"})
-                .Funcao("IndexOf", +[](D& d, const std::string& n) { return d.IndexOf(n); },
-                        {P("Name", TM::Const)})
-                .Funcao(
-                    "Find", +[](D& d, const std::string& n) { return &d.Find(n); },
-                    {P("Name", TM::Const)}, TOpcoesMetodo().Emprestado())
-                .Construir();
-        i.criar = nullptr;  // the definitions of a dataset
-        i.destruir = nullptr;
-        return i;
-    }();
+    static const TClasseInfo info =
+        TDeclaracaoClasse<D>("TFieldDefs", nullptr)
+            .Prop<int32_t>(
+                "Count", +[](D& d) { return static_cast<int32_t>(d.Count()); })
+            .PropIndexada<TFieldDef*, int32_t>(
+                "Items", "Index", +[](D& d, int32_t i) { return &d.Items(i); }, nullptr, true)
+            .Funcao("Add",
+                    +[](D& d, const std::string& nome, TFieldType tipo, int32_t tamanho,
+                        bool obrigatorio) { d.Add(nome, tipo, tamanho, obrigatorio); },
+                    {P("Name", TM::Const), "DataType", P("Size").Padrao("0"),
+                     P("Required").Padrao("False")})
+            .Funcao(
+                "AddFieldDef",
+                +[](D& d) {
+                    // a new definition with a name of its own until the script names it
+                    std::string nome;
+                    for (int n = d.Count() + 1;; ++n)
+                        if (d.IndexOf(nome = "Campo" + std::to_string(n)) < 0) break;
+                    return &d.Add(nome, ftUnknown);
+                },
+                {}, TOpcoesMetodo().Emprestado())
+            .Funcao("Clear", +[](D& d) { d.Clear(); }, {})
+            .Funcao("Delete", +[](D& d, int32_t i) { d.Delete(i); }, {"Index"})
+            .Funcao("IndexOf", +[](D& d, const std::string& n) { return d.IndexOf(n); },
+                    {P("Name", TM::Const)})
+            .Funcao(
+                "Find", +[](D& d, const std::string& n) { return &d.Find(n); },
+                {P("Name", TM::Const)}, TOpcoesMetodo().Emprestado())
+            .PertenceAoDono()
+            .Construir();
     return info;
 }
 

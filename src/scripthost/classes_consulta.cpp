@@ -213,99 +213,90 @@ const TClasseInfo& ClasseTSQLText() {
 
 const TClasseInfo& ClasseTParam() {
     using R = TParam;
-    static const TClasseInfo info = [] {
-        TClasseInfo i =
-            TDeclaracaoClasse<R>("TParam", nullptr)
-                .Prop<std::string>(
-                    "Name", +[](R& p) { return p.Name(); })
-                .Prop<TFieldType>(
-                    "DataType", +[](R& p) { return p.DataType(); },
-                    +[](R& p, TFieldType t) { MudarTipo(p, t); })
-                .Prop<TValorScript>(
-                    "Value", +[](R& p) { return TValorScript{ValorParametro(p)}; },
-                    +[](R& p, TValorScript v) { EscreverParametro(p, v.v, p.DataType()); })
-                .Prop<bool>(
-                    "IsNull", +[](R& p) { return p.IsNull(); })
-                .Prop<bool>(
-                    "Bound", +[](R& p) { return p.Bound(); })
-                .Prop<std::string>(
-                    "AsString", +[](R& p) { return p.AsString(); },
-                    +[](R& p, std::string v) { p.AsString(v); })
-                .Prop<int32_t>(
-                    "AsInteger", +[](R& p) { return static_cast<int32_t>(p.AsLargeInt()); },
-                    +[](R& p, int32_t v) { p.AsInteger(v); })
-                .Prop<int32_t>(
-                    "AsSmallInt", +[](R& p) { return static_cast<int32_t>(p.AsLargeInt()); },
-                    +[](R& p, int32_t v) { p.AsSmallInt(static_cast<int16_t>(v)); })
-                .Prop<int64_t>(
-                    "AsLargeInt", +[](R& p) { return p.AsLargeInt(); },
-                    +[](R& p, int64_t v) { p.AsLargeInt(v); })
-                .Prop<double>(
-                    "AsFloat", +[](R& p) { return p.AsFloat(); },
-                    +[](R& p, double v) { p.AsFloat(v); })
-                .Prop<double>(
-                    "AsCurrency", +[](R& p) { return p.AsFloat(); },
-                    +[](R& p, double v) { p.AsCurrency(v); }, "Currency")
-                .Prop<TDataHora>(
-                    "AsDate", +[](R& p) { return TDataHora(p.AsFloat()); },
-                    +[](R& p, TDataHora v) { p.AsDate(v.valor); })
-                .Prop<TDataHora>(
-                    "AsTime", +[](R& p) { return TDataHora(p.AsFloat()); },
-                    +[](R& p, TDataHora v) { p.AsTime(v.valor); })
-                .Prop<TDataHora>(
-                    "AsDateTime", +[](R& p) { return TDataHora(p.AsFloat()); },
-                    +[](R& p, TDataHora v) { p.AsDateTime(v.valor); })
-                .Prop<bool>(
-                    "AsBoolean", +[](R& p) { return p.AsLargeInt() != 0; },
-                    +[](R& p, bool v) { p.AsBoolean(v); })
-                .Prop<std::string>(
-                    "AsMemo", +[](R& p) { return p.AsString(); },
-                    +[](R& p, std::string v) { p.AsMemo(v); })
-                .Funcao("Clear", +[](R& p) { p.Clear(); }, {})
-                .Construir();
-        i.criar = nullptr;  // the parameters of a query
-        i.destruir = nullptr;
-        return i;
-    }();
+    static const TClasseInfo info =
+        TDeclaracaoClasse<R>("TParam", nullptr)
+            .Prop<std::string>(
+                "Name", +[](R& p) { return p.Name(); })
+            .Prop<TFieldType>(
+                "DataType", +[](R& p) { return p.DataType(); },
+                +[](R& p, TFieldType t) { MudarTipo(p, t); })
+            .Prop<TValorScript>(
+                "Value", +[](R& p) { return TValorScript{ValorParametro(p)}; },
+                +[](R& p, TValorScript v) { EscreverParametro(p, v.v, p.DataType()); })
+            .Prop<bool>(
+                "IsNull", +[](R& p) { return p.IsNull(); })
+            .Prop<bool>(
+                "Bound", +[](R& p) { return p.Bound(); })
+            .Prop<std::string>(
+                "AsString", +[](R& p) { return p.AsString(); },
+                +[](R& p, std::string v) { p.AsString(v); })
+            .Prop<int32_t>(
+                "AsInteger", +[](R& p) { return static_cast<int32_t>(p.AsLargeInt()); },
+                +[](R& p, int32_t v) { p.AsInteger(v); })
+            .Prop<int32_t>(
+                "AsSmallInt", +[](R& p) { return static_cast<int32_t>(p.AsLargeInt()); },
+                +[](R& p, int32_t v) { p.AsSmallInt(static_cast<int16_t>(v)); })
+            .Prop<int64_t>(
+                "AsLargeInt", +[](R& p) { return p.AsLargeInt(); },
+                +[](R& p, int64_t v) { p.AsLargeInt(v); })
+            .Prop<double>(
+                "AsFloat", +[](R& p) { return p.AsFloat(); }, +[](R& p, double v) { p.AsFloat(v); })
+            .Prop<double>(
+                "AsCurrency", +[](R& p) { return p.AsFloat(); },
+                +[](R& p, double v) { p.AsCurrency(v); }, "Currency")
+            .Prop<TDataHora>(
+                "AsDate", +[](R& p) { return TDataHora(p.AsFloat()); },
+                +[](R& p, TDataHora v) { p.AsDate(v.valor); })
+            .Prop<TDataHora>(
+                "AsTime", +[](R& p) { return TDataHora(p.AsFloat()); },
+                +[](R& p, TDataHora v) { p.AsTime(v.valor); })
+            .Prop<TDataHora>(
+                "AsDateTime", +[](R& p) { return TDataHora(p.AsFloat()); },
+                +[](R& p, TDataHora v) { p.AsDateTime(v.valor); })
+            .Prop<bool>(
+                "AsBoolean", +[](R& p) { return p.AsLargeInt() != 0; },
+                +[](R& p, bool v) { p.AsBoolean(v); })
+            .Prop<std::string>(
+                "AsMemo", +[](R& p) { return p.AsString(); },
+                +[](R& p, std::string v) { p.AsMemo(v); })
+            .Funcao("Clear", +[](R& p) { p.Clear(); }, {})
+            .PertenceAoDono()
+            .Construir();
     return info;
 }
 
 const TClasseInfo& ClasseTParams() {
     using L = TParams;
-    static const TClasseInfo info = [] {
-        TClasseInfo i =
-            TDeclaracaoClasse<L>("TParams", nullptr)
-                .Prop<int32_t>(
-                    "Count", +[](L& l) { return static_cast<int32_t>(l.Count()); })
-                .PropIndexada<TParam*, int32_t>(
-                    "Items", "Index",
-                    +[](L& l, int32_t i) {
-                        if (i < 0 || i >= l.Count())
-                            throw EDatabaseError("Índice de parâmetro fora do intervalo: " +
-                                                 std::to_string(i));
-                        return &l[i];
-                    },
-                    nullptr, true)
-                .PropIndexada<TValorScript, const std::string&>(
-                    "ParamValues", P("ParamName", TM::Const),
-                    +[](L& l, const std::string& n) {
-                        return TValorScript{ValorParametro(l.ParamByName(n))};
-                    },
-                    +[](L& l, const std::string& n, TValorScript v) {
-                        TParam& p = l.ParamByName(n);
-                        EscreverParametro(p, v.v, p.DataType());
-                    })
-                .Funcao(
-                    "ParamByName", +[](L& l, const std::string& n) { return &l.ParamByName(n); },
-                    {P("Value", TM::Const)}, TOpcoesMetodo().Emprestado())
-                .Funcao(
-                    "FindParam", +[](L& l, const std::string& n) { return l.FindParam(n); },
-                    {P("Value", TM::Const)}, TOpcoesMetodo().Emprestado())
-                .Construir();
-        i.criar = nullptr;
-        i.destruir = nullptr;
-        return i;
-    }();
+    static const TClasseInfo info =
+        TDeclaracaoClasse<L>("TParams", nullptr)
+            .Prop<int32_t>(
+                "Count", +[](L& l) { return static_cast<int32_t>(l.Count()); })
+            .PropIndexada<TParam*, int32_t>(
+                "Items", "Index",
+                +[](L& l, int32_t i) {
+                    if (i < 0 || i >= l.Count())
+                        throw EDatabaseError("Índice de parâmetro fora do intervalo: " +
+                                             std::to_string(i));
+                    return &l[i];
+                },
+                nullptr, true)
+            .PropIndexada<TValorScript, const std::string&>(
+                "ParamValues", P("ParamName", TM::Const),
+                +[](L& l, const std::string& n) {
+                    return TValorScript{ValorParametro(l.ParamByName(n))};
+                },
+                +[](L& l, const std::string& n, TValorScript v) {
+                    TParam& p = l.ParamByName(n);
+                    EscreverParametro(p, v.v, p.DataType());
+                })
+            .Funcao(
+                "ParamByName", +[](L& l, const std::string& n) { return &l.ParamByName(n); },
+                {P("Value", TM::Const)}, TOpcoesMetodo().Emprestado())
+            .Funcao(
+                "FindParam", +[](L& l, const std::string& n) { return l.FindParam(n); },
+                {P("Value", TM::Const)}, TOpcoesMetodo().Emprestado())
+            .PertenceAoDono()
+            .Construir();
     return info;
 }
 

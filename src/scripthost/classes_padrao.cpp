@@ -154,113 +154,88 @@ std::string ValoresTFieldType() { return JuntarValores(TEnumeradoScript<TFieldTy
 
 const TClasseInfo& ClasseTIndexDef() {
     using D = TIndexDef;
-    static const TClasseInfo info = [] {
-        TClasseInfo i =
-            TDeclaracaoClasse<D>("TIndexDef", nullptr)
-                .Prop<std::string>(
-                    "Name", +[](D& d) { return d.Name; }, +[](D& d, std::string v) { d.Name = v; })
-                .Prop<std::string>(
-                    "Fields", +[](D& d) { return d.Fields; },
-                    +[](D& d, std::string v) { d.Fields = v; })
-                .Prop<TConjunto<TIndexOption>>(
-                    "Options", +[](D& d) { return TConjunto<TIndexOption>{d.Options}; },
-                    +[](D& d, TConjunto<TIndexOption> v) { d.Options = v.bits; })
-                .Prop<std::string>(
-                    "DescFields", +[](D& d) { return d.DescFields; },
-                    +[](D& d, std::string v) { d.DescFields = v; })
-                .Prop<std::string>(
-                    "CaseInsFields", +[](D& d) { return d.CaseInsFields; },
-                    +[](D& d, std::string v) { d.CaseInsFields = v; })
-                .Construir();
-        i.criar = nullptr;  // definitions belong to their dataset
-        i.destruir = nullptr;
-        return i;
-    }();
+    static const TClasseInfo info =
+        TDeclaracaoClasse<D>("TIndexDef", nullptr)
+            .Campo("Name", &D::Name)
+            .Campo("Fields", &D::Fields)
+            .Prop<TConjunto<TIndexOption>>(
+                "Options", +[](D& d) { return TConjunto<TIndexOption>{d.Options}; },
+                +[](D& d, TConjunto<TIndexOption> v) { d.Options = v.bits; })
+            .Campo("DescFields", &D::DescFields)
+            .Campo("CaseInsFields", &D::CaseInsFields)
+            .PertenceAoDono()
+            .Construir();
     return info;
 }
 
 const TClasseInfo& ClasseTIndexDefs() {
     using D = TIndexDefs;
-    static const TClasseInfo info = [] {
-        TClasseInfo i =
-            TDeclaracaoClasse<D>("TIndexDefs", nullptr)
-                .Prop<int32_t>(
-                    "Count", +[](D& d) { return static_cast<int32_t>(d.Count()); })
-                .PropIndexada<TIndexDef*, int32_t>(
-                    "Items", "Index", +[](D& d, int32_t i) { return &d.Items(i); }, nullptr, true)
-                .Funcao("Add",
-                        +[](D& d, const std::string& nome, const std::string& campos,
-                            TConjunto<TIndexOption> opcoes) { d.Add(nome, campos, opcoes.bits); },
-                        {P("Name", TM::Const), P("Fields", TM::Const), "Options"})
-                .Funcao("Clear", +[](D& d) { d.Clear(); }, {})
-                .Funcao("IndexOf", +[](D& d, const std::string& n) { return d.IndexOf(n); },
-                        {P("Name", TM::Const)})
-                .Funcao(
-                    "Find", +[](D& d, const std::string& n) { return &d.Find(n); },
-                    {P("Name", TM::Const)}, TOpcoesMetodo().Emprestado())
-                .Construir();
-        i.criar = nullptr;
-        i.destruir = nullptr;
-        return i;
-    }();
+    static const TClasseInfo info =
+        TDeclaracaoClasse<D>("TIndexDefs", nullptr)
+            .Prop<int32_t>(
+                "Count", +[](D& d) { return static_cast<int32_t>(d.Count()); })
+            .PropIndexada<TIndexDef*, int32_t>(
+                "Items", "Index", +[](D& d, int32_t i) { return &d.Items(i); }, nullptr, true)
+            .Funcao("Add",
+                    +[](D& d, const std::string& nome, const std::string& campos,
+                        TConjunto<TIndexOption> opcoes) { d.Add(nome, campos, opcoes.bits); },
+                    {P("Name", TM::Const), P("Fields", TM::Const), "Options"})
+            .Funcao("Clear", +[](D& d) { d.Clear(); }, {})
+            .Funcao("IndexOf", +[](D& d, const std::string& n) { return d.IndexOf(n); },
+                    {P("Name", TM::Const)})
+            .Funcao(
+                "Find", +[](D& d, const std::string& n) { return &d.Find(n); },
+                {P("Name", TM::Const)}, TOpcoesMetodo().Emprestado())
+            .PertenceAoDono()
+            .Construir();
     return info;
 }
 
 const TClasseInfo& ClasseTAggregate() {
     using A = TAggregate;
-    static const TClasseInfo info = [] {
-        TClasseInfo i = TDeclaracaoClasse<A>("TAggregate", nullptr)
-                            .Prop<std::string>(
-                                "AggregateName", +[](A& a) { return a.AggregateName; },
-                                +[](A& a, std::string v) { a.AggregateName = v; })
-                            .Prop<std::string>(
-                                "Expression", +[](A& a) { return a.Expression(); },
-                                +[](A& a, std::string v) { a.SetExpression(v); })
-                            .Prop<bool>(
-                                "Active", +[](A& a) { return a.Active(); },
-                                +[](A& a, bool v) { a.SetActive(v); })
-                            .Prop<Variant>(
-                                "Value", +[](A& a) { return a.Value(); })
-                            .Construir();
-        i.criar = nullptr;  // aggregates belong to their dataset
-        i.destruir = nullptr;
-        return i;
-    }();
+    static const TClasseInfo info =
+        TDeclaracaoClasse<A>("TAggregate", nullptr)
+            .Campo("AggregateName", &A::AggregateName)
+            .Prop<std::string>(
+                "Expression", +[](A& a) { return a.Expression(); },
+                +[](A& a, std::string v) { a.SetExpression(v); })
+            .Prop<bool>(
+                "Active", +[](A& a) { return a.Active(); }, +[](A& a, bool v) { a.SetActive(v); })
+            .Prop<Variant>(
+                "Value", +[](A& a) { return a.Value(); })
+            .PertenceAoDono()
+            .Construir();
     return info;
 }
 
 const TClasseInfo& ClasseTAggregates() {
     using L = TAggregates;
-    static const TClasseInfo info = [] {
-        TClasseInfo i =
-            TDeclaracaoClasse<L>("TAggregates", nullptr)
-                .Prop<int32_t>(
-                    "Count", +[](L& l) { return static_cast<int32_t>(l.Count()); })
-                .PropIndexada<TAggregate*, int32_t>(
-                    "Items", "Index",
-                    +[](L& l, int32_t i) {
-                        if (i < 0 || i >= l.Count())
-                            throw EDatabaseError("Índice de agregado fora do intervalo: " +
-                                                 std::to_string(i));
-                        return &l[i];
-                    },
-                    nullptr, true)
-                .Funcao(
-                    "Add", +[](L& l) { return l.Add(); }, {}, TOpcoesMetodo().Emprestado())
-                .Funcao("Clear", +[](L& l) { l.Clear(); }, {})
-                .Funcao(
-                    "Find",
-                    +[](L& l, const std::string& n) {
-                        TAggregate* a = l.Find(n);
-                        if (!a) throw EDatabaseError("Agregado '" + n + "' não encontrado");
-                        return a;
-                    },
-                    {P("Name", TM::Const)}, TOpcoesMetodo().Emprestado())
-                .Construir();
-        i.criar = nullptr;
-        i.destruir = nullptr;
-        return i;
-    }();
+    static const TClasseInfo info =
+        TDeclaracaoClasse<L>("TAggregates", nullptr)
+            .Prop<int32_t>(
+                "Count", +[](L& l) { return static_cast<int32_t>(l.Count()); })
+            .PropIndexada<TAggregate*, int32_t>(
+                "Items", "Index",
+                +[](L& l, int32_t i) {
+                    if (i < 0 || i >= l.Count())
+                        throw EDatabaseError("Índice de agregado fora do intervalo: " +
+                                             std::to_string(i));
+                    return &l[i];
+                },
+                nullptr, true)
+            .Funcao(
+                "Add", +[](L& l) { return l.Add(); }, {}, TOpcoesMetodo().Emprestado())
+            .Funcao("Clear", +[](L& l) { l.Clear(); }, {})
+            .Funcao(
+                "Find",
+                +[](L& l, const std::string& n) {
+                    TAggregate* a = l.Find(n);
+                    if (!a) throw EDatabaseError("Agregado '" + n + "' não encontrado");
+                    return a;
+                },
+                {P("Name", TM::Const)}, TOpcoesMetodo().Emprestado())
+            .PertenceAoDono()
+            .Construir();
     return info;
 }
 
@@ -271,8 +246,7 @@ const TClasseInfo& ClasseTClientDataSet() {
         TClasseInfo i =
             TDeclaracaoClasse<C>("TClientDataSet", nullptr)
                 .MetodoManual(ConstrutorComponente())
-                .Prop<std::string>(
-                    "Name", +[](C& c) { return c.Name; }, +[](C& c, std::string v) { c.Name = v; })
+                .Campo("Name", &C::Name)
                 .Prop<bool>(
                     "Active", +[](C& c) { return c.Active(); },
                     +[](C& c, bool v) { c.SetActive(v); })

@@ -537,13 +537,7 @@ public:
     TDeclaracaoClasse& Prop(std::string nome, T (*ler)(C&), void (*escrever)(C&, T) = nullptr,
                             std::string tipo = {}, TVisibilidade vis = TVisibilidade::Public) {
         using N = conversao::Nu<T>;
-        TPropriedadeInfo pi;
-        pi.nome = std::move(nome);
-        pi.tipo = tipo.empty() ? conversao::Tipo<N>::Nome() : tipo;
-        pi.visibilidade = vis;
-        pi.classe = conversao::ClasseDe<N>();
-        pi.valoresEnum = conversao::ValoresEnumDe<N>();
-        pi.nomeEnum = conversao::NomeEnumDe<N>();
+        TPropriedadeInfo pi = NovaPropriedade<N>(std::move(nome), std::move(tipo), vis);
         std::string t = pi.tipo;
         if (ler)
             pi.ler = [ler, t](void* o) {
@@ -558,6 +552,24 @@ public:
         return *this;
     }
 
+    // A property that is a data member of the object, read and written as it stands.
+    template <class M, class T>
+    TDeclaracaoClasse& Campo(std::string nome, T M::*membro) {
+        static_assert(std::is_base_of_v<M, C>);
+        using N = conversao::Nu<T>;
+        TPropriedadeInfo pi = NovaPropriedade<N>(std::move(nome), {}, TVisibilidade::Public);
+        std::string t = pi.tipo;
+        pi.ler = [membro, t](void* o) {
+            return detalhe::AjustarRetorno(conversao::Tipo<N>::Para(static_cast<C*>(o)->*membro),
+                                           t);
+        };
+        pi.escrever = [membro](void* o, const script::Value& v) {
+            static_cast<C*>(o)->*membro = conversao::Tipo<N>::De(v);
+        };
+        info_.propriedadesProprias.push_back(std::move(pi));
+        return *this;
+    }
+
     // An indexed property read and written through functions of the object and the index:
     //   .PropIndexada<TField*, int32_t>("Fields", "Index", +[](C& c, int32_t i) {...})
     template <class T, class I>
@@ -566,12 +578,8 @@ public:
                                     std::string tipo = {}) {
         using N = conversao::Nu<T>;
         using NI = conversao::Nu<I>;
-        TPropriedadeInfo pi;
-        pi.nome = std::move(nome);
-        pi.tipo = tipo.empty() ? conversao::Tipo<N>::Nome() : tipo;
-        pi.classe = conversao::ClasseDe<N>();
-        pi.valoresEnum = conversao::ValoresEnumDe<N>();
-        pi.nomeEnum = conversao::NomeEnumDe<N>();
+        TPropriedadeInfo pi =
+            NovaPropriedade<N>(std::move(nome), std::move(tipo), TVisibilidade::Public);
         pi.padrao = padrao;
         pi.indices.push_back(Parametro<I>(indice));
         std::string t = pi.tipo;
@@ -605,13 +613,7 @@ public:
                                    TVisibilidade vis = TVisibilidade::Public,
                                    std::string tipo = {}) {
         using T = conversao::Nu<G>;
-        TPropriedadeInfo pi;
-        pi.nome = std::move(nome);
-        pi.tipo = tipo.empty() ? conversao::Tipo<T>::Nome() : tipo;
-        pi.visibilidade = vis;
-        pi.classe = conversao::ClasseDe<T>();
-        pi.valoresEnum = conversao::ValoresEnumDe<T>();
-        pi.nomeEnum = conversao::NomeEnumDe<T>();
+        TPropriedadeInfo pi = NovaPropriedade<T>(std::move(nome), std::move(tipo), vis);
         std::string t = pi.tipo;
         pi.ler = [ler, t](void* o) {
             return detalhe::AjustarRetorno(conversao::Tipo<T>::Para((static_cast<C*>(o)->*ler)()),
@@ -629,9 +631,30 @@ public:
         return *this;
     }
 
+    // Objects of the class belong to the object that hands them out (a list's items, a
+    // dataset's definitions): scripts neither create nor free them.
+    TDeclaracaoClasse& PertenceAoDono() {
+        info_.criar = nullptr;
+        info_.destruir = nullptr;
+        return *this;
+    }
+
     TClasseInfo Construir() { return std::move(info_); }
 
 private:
+    // The parts every property declares: its name, its type's name and what the type is.
+    template <class N>
+    static TPropriedadeInfo NovaPropriedade(std::string nome, std::string tipo, TVisibilidade vis) {
+        TPropriedadeInfo pi;
+        pi.nome = std::move(nome);
+        pi.tipo = tipo.empty() ? conversao::Tipo<N>::Nome() : std::move(tipo);
+        pi.visibilidade = vis;
+        pi.classe = conversao::ClasseDe<N>();
+        pi.valoresEnum = conversao::ValoresEnumDe<N>();
+        pi.nomeEnum = conversao::NomeEnumDe<N>();
+        return pi;
+    }
+
     template <class R, class... A, class F>
     TDeclaracaoClasse& Adicionar(std::string nome, F ligar, std::vector<P> params,
                                  TOpcoesMetodo opcoes) {

@@ -38,16 +38,6 @@ std::string LocalOffsetNow() {
     return buf;
 }
 
-char32_t FoldCase(char32_t c) {
-    if (c >= 'A' && c <= 'Z') return c + 32;
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
-    // Latin Extended-A pairs capitals on even code points (with two odd-based runs).
-    if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c | 1;
-    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) ? c + 1 : c;
-    if (c == 0x178) return 0xFF;
-    return c;
-}
-
 struct FoldedText {
     std::u32string chars;
     std::vector<size_t> offsets;  // byte offset of each character, plus the end
@@ -58,7 +48,7 @@ FoldedText Fold(std::string_view text) {
     size_t pos = 0;
     while (pos < text.size()) {
         out.offsets.push_back(pos);
-        out.chars.push_back(FoldCase(NextCodePoint(text, pos)));
+        out.chars.push_back(LowerCodePoint(NextCodePoint(text, pos)));
     }
     out.offsets.push_back(text.size());
     return out;

@@ -32,3 +32,22 @@ TEST(Encoding, LengthCountsCharactersAndSurvivesBadBytes) {
 
 }  // namespace
 }  // namespace qv
+
+TEST(Encoding, CaseMappingPairsEachCapitalWithItsSmallLetter) {
+    struct Pair {
+        char32_t upper, lower;
+    };
+    // ASCII, Latin-1 (Ç/ç, Ã/ã), Ÿ/ÿ across the blocks, and both parities of Latin Extended-A.
+    for (Pair p : {Pair{U'A', U'a'}, Pair{U'Ç', U'ç'}, Pair{U'Ã', U'ã'}, Pair{U'Ÿ', U'ÿ'},
+                   Pair{U'Ā', U'ā'}, Pair{U'Ĺ', U'ĺ'}, Pair{U'Ž', U'ž'}, Pair{U'Ŋ', U'ŋ'}}) {
+        EXPECT_EQ(qv::UpperCodePoint(p.lower), p.upper) << static_cast<uint32_t>(p.lower);
+        EXPECT_EQ(qv::UpperCodePoint(p.upper), p.upper) << static_cast<uint32_t>(p.upper);
+        EXPECT_EQ(qv::LowerCodePoint(p.upper), p.lower) << static_cast<uint32_t>(p.upper);
+        EXPECT_EQ(qv::LowerCodePoint(p.lower), p.lower) << static_cast<uint32_t>(p.lower);
+    }
+    // Signs that only look like letters keep their code point.
+    for (char32_t c : {U'×', U'÷', U'ß', U'1', U'_'}) {
+        EXPECT_EQ(qv::UpperCodePoint(c), c);
+        EXPECT_EQ(qv::LowerCodePoint(c), c);
+    }
+}

@@ -15,19 +15,6 @@
 namespace qv::test {
 namespace {
 
-// Each seller once, from the main dataset the main script filled.
-const char* kSubVendedores = R"(
-var D: TClientDataSet;
-begin
-  D := CDSDistinct(CDSRelatorio, 'VENDEDOR', '');
-  try
-    CDSCopiar(D, CDSSubRelatorio);
-  finally
-    D.Free;
-  end;
-end.
-)";
-
 const char* kLeiauteTexto = R"(object ppReport1: TppReport
   DataPipeline = PPLPrincipal
   PrinterSetup.mmPaperHeight = 297000

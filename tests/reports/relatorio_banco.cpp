@@ -21,6 +21,19 @@ begin
 end.
 )";
 
+// Each seller once, from the main dataset the main script filled.
+const char* kSubVendedores = R"(
+var D: TClientDataSet;
+begin
+  D := CDSDistinct(CDSRelatorio, 'VENDEDOR', '');
+  try
+    CDSCopiar(D, CDSSubRelatorio);
+  finally
+    D.Free;
+  end;
+end.
+)";
+
 std::string Literal(const std::string& text) {
     std::string out = "'";
     for (char c : text) {

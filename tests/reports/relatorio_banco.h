@@ -41,5 +41,7 @@ protected:
 
 // A main report script that fills CDSRelatorio with the sales from the parameter INICIO on.
 extern const char* kScriptVendas;
+// A sub-report script that lists each seller once, from the main dataset.
+extern const char* kSubVendedores;
 
 }  // namespace qv::test

@@ -13,19 +13,6 @@
 namespace qv::test {
 namespace {
 
-// Each seller once, from the main dataset the main script filled.
-const char* kSubVendedores = R"(
-var D: TClientDataSet;
-begin
-  D := CDSDistinct(CDSRelatorio, 'VENDEDOR', '');
-  try
-    CDSCopiar(D, CDSSubRelatorio);
-  finally
-    D.Free;
-  end;
-end.
-)";
-
 // The sales above 500, also from the filled main dataset.
 const char* kSubGrandes = R"(
 begin

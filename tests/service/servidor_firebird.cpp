@@ -55,15 +55,9 @@ bool Atende(int porta) {
 }
 
 std::string Executar(const std::string& comando, int& rc) {
-    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(comando.c_str(), "r"), pclose);
-    if (!p) throw std::runtime_error("cannot run: " + comando);
-    std::string out;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p.get())) > 0) out.append(buf.data(), n);
-    const int status = pclose(p.release());
-    rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return out;
+    CommandResult r = RunCommand(comando);
+    rc = r.exit_code;
+    return r.output;
 }
 
 // The security database with SYSDBA / masterkey, made once per test process by the embedded

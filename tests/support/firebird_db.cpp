@@ -1,4 +1,5 @@
 #include "support/firebird_db.h"
+#include "support/process.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -19,16 +20,9 @@ namespace {
 
 // Runs isql on a script file and returns its combined output; exit status in rc.
 std::string RunIsqlFile(const std::string& script, int& rc) {
-    std::string cmd = "isql-fb -q -b -m -i '" + script + "' 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
-    if (!p) throw std::runtime_error("cannot run isql-fb");
-    std::string out;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p.get())) > 0) out.append(buf.data(), n);
-    int status = pclose(p.release());
-    rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return out;
+    CommandResult r = RunCommand("isql-fb -q -b -m -i '" + script + "' 2>&1");
+    rc = r.exit_code;
+    return r.output;
 }
 
 // The schema database built once for the process and copied by every fixture.

@@ -14,4 +14,12 @@ namespace qv::test {
 pid_t StartProcess(const std::vector<std::string>& args, const std::string& stdout_path,
                    const std::vector<std::string>& env = {});
 
+struct CommandResult {
+    int exit_code;       // -1 when the command did not exit normally
+    std::string output;  // its standard output (add 2>&1 to the command for the errors too)
+};
+
+// Runs a shell command and waits for it. Throws std::runtime_error when it cannot start.
+CommandResult RunCommand(const std::string& command);
+
 }  // namespace qv::test

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/firebird_db.h"
+#include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace qv {
@@ -20,15 +21,8 @@ struct Saida {
 };
 
 Saida Executar(const std::string& cmd) {
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    Saida s{-1, {}};
-    if (!p) return s;
-    char buf[512];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) s.texto.append(buf, n);
-    const int st = pclose(p);
-    s.codigo = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return s;
+    auto r = test::RunCommand(cmd + " 2>&1");
+    return {r.exit_code, r.output};
 }
 
 Saida Ctl(const std::string& banco, const std::string& argumentos,

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/firebird_db.h"
+#include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace qv {
@@ -19,16 +20,9 @@ struct Saida {
 };
 
 Saida Rodar(const std::string& argumentos) {
-    std::string cmd = std::string(QV_BINARY_DIR) + "/quorvanescript " + argumentos + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    Saida s{-1, {}};
-    if (!p) return s;
-    char buf[512];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) s.texto.append(buf, n);
-    int st = pclose(p);
-    s.codigo = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return s;
+    auto r =
+        test::RunCommand(std::string(QV_BINARY_DIR) + "/quorvanescript " + argumentos + " 2>&1");
+    return {r.exit_code, r.output};
 }
 
 std::string Escrever(const test::TempDir& dir, const std::string& nome, const std::string& fonte) {

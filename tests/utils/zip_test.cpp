@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/exception.h"
+#include "support/process.h"
 #include "support/temp_dir.h"
 #include "utils/arquivo_utils.h"
 #include "utils/file_errors.h"
@@ -23,14 +24,7 @@ using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
 
-std::string Shell(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe.get())) > 0) out.append(buf, n);
-    return out;
-}
+std::string Shell(const std::string& command) { return test::RunCommand(command).output; }
 
 // One line per entry as Python's zipfile reads it: name|size|method|utf8 flag|date-time|
 // content check, after the archive's own CRC test.
