@@ -23,4 +23,24 @@ std::string_view FieldTypeName(TFieldType type) {
     return i >= 0 && i < kFieldTypeCount ? kNames[i] : std::string_view{};
 }
 
+bool IsNumericFieldType(TFieldType type) {
+    switch (type) {
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftAutoInc:
+        case ftShortint:
+        case ftByte:
+        case ftLongWord:
+        case ftLargeint:
+        case ftFloat:
+        case ftCurrency:
+        case ftBCD:
+        case ftFMTBcd:
+        case ftExtended:
+        case ftSingle: return true;
+        default: return false;
+    }
+}
+
 }  // namespace qv

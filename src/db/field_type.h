@@ -66,4 +66,7 @@ inline constexpr int kFieldTypeCount = ftSingle + 1;
 // "ftInteger" for ftInteger; "" for a value outside the enumeration.
 std::string_view FieldTypeName(TFieldType type);
 
+// Integer, floating, currency and BCD types: the ones a report totals and aligns right.
+bool IsNumericFieldType(TFieldType type);
+
 }  // namespace qv

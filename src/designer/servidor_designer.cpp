@@ -19,20 +19,8 @@ namespace {
 using nlohmann::json;
 
 const char* FieldKind(const TDataSetField& f) {
+    if (IsNumericFieldType(f.DataType())) return "numero";
     switch (f.DataType()) {
-        case ftSmallint:
-        case ftInteger:
-        case ftWord:
-        case ftAutoInc:
-        case ftShortint:
-        case ftByte:
-        case ftLargeint:
-        case ftFloat:
-        case ftCurrency:
-        case ftBCD:
-        case ftFMTBcd:
-        case ftExtended:
-        case ftSingle: return "numero";
         case ftDate:
         case ftTime:
         case ftDateTime:

@@ -87,24 +87,7 @@ double TypeWeight(const TDataSetField& f) {
     }
 }
 
-bool Numeric(const TDataSetField& f) {
-    switch (f.DataType()) {
-        case ftSmallint:
-        case ftInteger:
-        case ftWord:
-        case ftAutoInc:
-        case ftShortint:
-        case ftByte:
-        case ftLargeint:
-        case ftFloat:
-        case ftCurrency:
-        case ftBCD:
-        case ftFMTBcd:
-        case ftExtended:
-        case ftSingle: return true;
-        default: return false;
-    }
-}
+bool Numeric(const TDataSetField& f) { return IsNumericFieldType(f.DataType()); }
 
 bool Printable(const TDataSetField& f) {
     switch (f.DataType()) {
