@@ -13,19 +13,6 @@ namespace qv::script {
 
 namespace {
 
-char32_t FoldUpper(char32_t c) {
-    if (c >= 'a' && c <= 'z') return c - 32;
-    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 32;
-    if (c == 0xFF) return 0x178;
-    return c;
-}
-char32_t FoldLower(char32_t c) {
-    if (c >= 'A' && c <= 'Z') return c + 32;
-    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 32;
-    if (c == 0x178) return 0xFF;
-    return c;
-}
-
 template <class F>
 std::string MapUtf8(const std::string& s, F f) {
     std::string out;
@@ -88,8 +75,8 @@ std::string Utf8ToUtf16(const std::string& text, bool bigEndian) {
 
 }  // namespace
 
-std::string UpperUtf8(const std::string& s) { return MapUtf8(s, FoldUpper); }
-std::string LowerUtf8(const std::string& s) { return MapUtf8(s, FoldLower); }
+std::string UpperUtf8(const std::string& s) { return MapUtf8(s, UpperCodePoint); }
+std::string LowerUtf8(const std::string& s) { return MapUtf8(s, LowerCodePoint); }
 
 int CompareTextUtf8(const std::string& a, const std::string& b) {
     size_t i = 0, j = 0;
@@ -97,13 +84,13 @@ int CompareTextUtf8(const std::string& a, const std::string& b) {
         unsigned char ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[j]);
         char32_t x, y;
         if (ca < 0x80 && cb < 0x80) {
-            x = FoldUpper(ca);
-            y = FoldUpper(cb);
+            x = UpperCodePoint(ca);
+            y = UpperCodePoint(cb);
             ++i;
             ++j;
         } else {
-            x = FoldUpper(NextCodePoint(a, i));
-            y = FoldUpper(NextCodePoint(b, j));
+            x = UpperCodePoint(NextCodePoint(a, i));
+            y = UpperCodePoint(NextCodePoint(b, j));
         }
         if (x != y) return x < y ? -1 : 1;
     }

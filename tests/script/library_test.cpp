@@ -47,6 +47,7 @@ const ExprCase kRoutines[] = {
     {"UpperCase('ação'), LowerCase('ÁbC'), AnsiUpperCase('ação'), AnsiLowerCase('ÁÉÇ'), "
      "UpCase('x')",
      "AçãOÁbcAÇÃOáéçX"},
+    {"AnsiUpperCase('łódź ÿ'), AnsiLowerCase('ŁÓDŹ Ÿ')", "ŁÓDŹ Ÿłódź ÿ"},
     {"CompareText('abc', 'ABC'), CompareText('b', 'a') > 0, CompareStr('a', 'b') < 0, "
      "SameText('Abc', 'aBC')",
      "0TRUETRUETRUE"},
