@@ -235,23 +235,11 @@ INSTANTIATE_TEST_SUITE_P(Script, Language, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Compile errors: the message and the position of the offending token.
-struct ErrorCase {
-    const char* source;
-    const char* message;
-    const char* pos;
-};
+class CompileErrors : public ::testing::TestWithParam<CompileErrorCase> {};
 
-class CompileErrors : public ::testing::TestWithParam<ErrorCase> {};
+TEST_P(CompileErrors, ReportMessageAndPosition) { ExpectCompileError(GetParam()); }
 
-TEST_P(CompileErrors, ReportMessageAndPosition) {
-    const ErrorCase& c = GetParam();
-    RunResult r = RunScript(c.source);
-    EXPECT_FALSE(r.compiled);
-    EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
-    EXPECT_EQ(r.pos, c.pos) << r.error;
-}
-
-const ErrorCase kErrors[] = {
+const CompileErrorCase kErrors[] = {
     {"var i: Integer;\nbegin\n  i := 1;\n  j := 2;\nend.", "Identificador não declarado: 'j'",
      "4:3"},
     {"begin\n  WriteLn(IntToStr(1, 2));\nend.", "Número de parâmetros incorreto em 'IntToStr'",

@@ -7,23 +7,11 @@
 namespace qv::script::test {
 namespace {
 
-struct OverloadError {
-    const char* source;
-    const char* message;
-    const char* pos;
-};
+class OverloadErrors : public ::testing::TestWithParam<CompileErrorCase> {};
 
-class OverloadErrors : public ::testing::TestWithParam<OverloadError> {};
+TEST_P(OverloadErrors, ReportMessageAndPosition) { ExpectCompileError(GetParam()); }
 
-TEST_P(OverloadErrors, ReportMessageAndPosition) {
-    const OverloadError& c = GetParam();
-    RunResult r = RunScript(c.source);
-    EXPECT_FALSE(r.compiled);
-    EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
-    EXPECT_EQ(r.pos, c.pos) << r.error;
-}
-
-const OverloadError kOverloadErrors[] = {
+const CompileErrorCase kOverloadErrors[] = {
     // every declaration but the last carries `overload`
     {"procedure P(x: Integer); begin end;\nprocedure P(s: string); overload; begin end;\n"
      "begin end.",

@@ -16,23 +16,13 @@ constexpr const char* kDecls =
     "procedure Mostra(S: string); begin WriteLn(S); end;\n"
     "var F: TFuncao; P: TProc; D: Double;\n";  // the body starts on line 8
 
-struct ProcError {
-    const char* body;
-    const char* message;
-    const char* pos;
-};
-
-class ProceduralErrors : public ::testing::TestWithParam<ProcError> {};
+class ProceduralErrors : public ::testing::TestWithParam<CompileErrorCase> {};
 
 TEST_P(ProceduralErrors, ReportMessageAndPosition) {
-    const ProcError& c = GetParam();
-    RunResult r = RunScript(std::string(kDecls) + c.body);
-    EXPECT_FALSE(r.compiled);
-    EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
-    EXPECT_EQ(r.pos, c.pos) << r.error;
+    ExpectCompileError(GetParam(), std::string(kDecls));
 }
 
-const ProcError kProcErrors[] = {
+const CompileErrorCase kProcErrors[] = {
     // calls through a variable check the heading of its type
     {"begin\n  D := F(1, 2);\nend.", "Número de parâmetros incorreto em 'TFuncao'", "9:8"},
     {"begin\n  D := F;\nend.", "Número de parâmetros incorreto em 'TFuncao'", "9:8"},

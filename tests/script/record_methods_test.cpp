@@ -14,23 +14,13 @@ constexpr const char* kPonto =
     "    procedure Mover(D: Integer);\n"
     "  end;\n";  // what follows starts on line 6
 
-struct MethodError {
-    const char* rest;
-    const char* message;
-    const char* pos;
-};
-
-class RecordMethodErrors : public ::testing::TestWithParam<MethodError> {};
+class RecordMethodErrors : public ::testing::TestWithParam<CompileErrorCase> {};
 
 TEST_P(RecordMethodErrors, ReportMessageAndPosition) {
-    const MethodError& c = GetParam();
-    RunResult r = RunScript(std::string(kPonto) + c.rest);
-    EXPECT_FALSE(r.compiled);
-    EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
-    EXPECT_EQ(r.pos, c.pos) << r.error;
+    ExpectCompileError(GetParam(), std::string(kPonto));
 }
 
-const MethodError kMethodErrors[] = {
+const CompileErrorCase kMethodErrors[] = {
     {"procedure TPonto.Mover(D: Integer); begin X := X + D; end;\n"
      "procedure TPonto.Pular; begin end;\nbegin\nend.",
      "Método não declarado em TPonto: 'Pular'", "7:18"},

@@ -8,26 +8,14 @@
 namespace qv::script::test {
 namespace {
 
-struct TypeError {
-    const char* source;
-    const char* message;
-    const char* pos;
-};
+class RecordTypeErrors : public ::testing::TestWithParam<CompileErrorCase> {};
 
-class RecordTypeErrors : public ::testing::TestWithParam<TypeError> {};
-
-TEST_P(RecordTypeErrors, ReportMessageAndPosition) {
-    const TypeError& c = GetParam();
-    RunResult r = RunScript(c.source);
-    EXPECT_FALSE(r.compiled);
-    EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
-    EXPECT_EQ(r.pos, c.pos) << r.error;
-}
+TEST_P(RecordTypeErrors, ReportMessageAndPosition) { ExpectCompileError(GetParam()); }
 
 constexpr const char* kFinalization =
     "precisa de finalização e não é permitido na parte variante de um registro";
 
-const TypeError kTypeErrors[] = {
+const CompileErrorCase kTypeErrors[] = {
     {"type T = record case Integer of 1: (S: string); end;\nbegin end.", kFinalization, "1:40"},
     {"type T = record N: Integer; case K: Byte of\n 1: (A: Integer);\n 2: (L: array of Integer);"
      "\nend;\nbegin end.",

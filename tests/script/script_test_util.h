@@ -1,4 +1,6 @@
 #pragma once
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "script/script.h"
@@ -30,6 +32,21 @@ inline RunResult RunScript(const std::string& source) {
         r.pos = s.ErrorPos();
     }
     return r;
+}
+
+// A program the compiler must refuse: words its message contains and where it points.
+struct CompileErrorCase {
+    const char* source;
+    const char* message;
+    const char* pos;  // line:column
+};
+
+// Compiles prefix + c.source and checks that it is refused with c's message at c's position.
+inline void ExpectCompileError(const CompileErrorCase& c, const std::string& prefix = {}) {
+    RunResult r = RunScript(prefix + c.source);
+    EXPECT_FALSE(r.compiled);
+    EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
+    EXPECT_EQ(r.pos, c.pos) << r.error;
 }
 
 }  // namespace qv::script::test
