@@ -3,6 +3,30 @@
 
 namespace qv::script::compiling {
 
+namespace {
+
+// Bounds of one dimension may be at most this far apart; a whole static array (all its
+// dimensions, nested arrays and records) may hold at most kMaxStaticCells values.
+constexpr uint64_t kMaxBoundsDistance = 10000000;
+constexpr int64_t kMaxStaticCells = int64_t{1} << 24;
+
+// The distance is taken unsigned: Int64's whole range would overflow a signed difference.
+bool SmallRange(int64_t lo, int64_t hi) {
+    return lo <= hi && static_cast<uint64_t>(hi) - static_cast<uint64_t>(lo) <= kMaxBoundsDistance;
+}
+
+// The number of values a static array or record of this type holds, at least 1; counts
+// past kMaxStaticCells stop there, so no product overflows.
+int64_t StaticCells(const Type* t) {
+    int64_t n = 1;
+    if (t->k == TK::SArr) n = (t->hi - t->lo + 1) * StaticCells(t->elem);
+    if (t->k == TK::Record)
+        for (const RecordField& f : t->fields) n += StaticCells(f.type);
+    return std::min(n, kMaxStaticCells + 1);
+}
+
+}  // namespace
+
 void Compiler::ParseDecls() {
     for (;;) {
         switch (tok_.kind) {
@@ -158,7 +182,7 @@ const Type* Compiler::ParseType() {
                 if (tok_.kind == Tok::Ident && Peek().kind != Tok::DotDot) {  // array[TCor]
                     const Type* it = ParseType();
                     int64_t a, b;
-                    if (!OrdinalRange(it, a, b) || b - a > 10000000)
+                    if (!OrdinalRange(it, a, b) || !SmallRange(a, b))
                         FailAt("Limites de array inválidos", bl, bc);
                     dims.push_back({a, b});
                     continue;
@@ -172,12 +196,20 @@ const Type* Compiler::ParseType() {
                     return v.AsInt();
                 };
                 int64_t a = ord(lo), b = ord(hi);
-                if (b < a || b - a > 10000000) FailAt("Limites de array inválidos", bl, bc);
+                if (!SmallRange(a, b)) FailAt("Limites de array inválidos", bl, bc);
                 dims.push_back({a, b});
             } while (Accept(Tok::Comma));
             Expect(Tok::RBrack);
             Expect(Tok::KwOf);
             const Type* elem = ParseType();
+            // Static arrays are allocated whole when their variable comes into scope, so a type
+            // whose cells could not fit in memory is refused here rather than at run time.
+            int64_t cells = StaticCells(elem);
+            for (auto [lo, hi] : dims)
+                if ((cells *= hi - lo + 1) > kMaxStaticCells)
+                    FailAt("Array grande demais: mais de " + std::to_string(kMaxStaticCells) +
+                               " elementos",
+                           l, c);
             for (size_t i = dims.size(); i-- > 0;) {
                 Type a{TK::SArr, "array"};
                 a.lo = dims[i].first;

@@ -263,6 +263,15 @@ const CompileErrorCase kErrors[] = {
     // a constant no integer holds is a compile error, not an exception out of Compile
     {"var m: array[0..99999999999999999999999] of Integer;\nbegin end.",
      "fora do intervalo de inteiros", "1:40"},
+    // bounds as wide as Int64's range, and arrays too large to allocate, are refused
+    {"var m: array[0..1, Int64] of string;\nbegin end.", "Limites de array inválidos", "1:20"},
+    {"var m: array[-9223372036854775807..9223372036854775807] of Byte;\nbegin end.",
+     "Limites de array inválidos", "1:14"},
+    {"var m: array[0..10000000, 0..9] of Integer;\nbegin end.",
+     "Array grande demais: mais de 16777216 elementos", "1:8"},
+    {"type T = record A: array[1..5000000] of Integer; B: Integer; end;\n"
+     "var m: array[1..4] of T;\nbegin end.",
+     "Array grande demais", "2:8"},
     // goto reaches labels of its own statement list or of lists around it, in its routine
     {"label L;\nbegin\n  goto L;\n  if True then\n  begin\n  L: WriteLn(1);\n  end;\nend.",
      "'goto' para dentro de um bloco: rótulo 'L'", "3:3"},
