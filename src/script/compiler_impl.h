@@ -14,8 +14,17 @@
 
 namespace qv::script::compiling {
 
-inline constexpr int kMaxNesting = 200;
-inline constexpr int kMaxExprDepth = 400;
+// Bounds on what the compiler reads and on the trees it builds, so that neither reading a
+// hostile text nor running what it compiles can exhaust the native stack: every function that
+// recurses (statements, expressions, types, routines, typed constants) counts one level of
+// nesting; every link of a chain read in a loop (a + b + c..., x.a.b[1]..., o as T as T...)
+// makes the tree one node higher without recursing. The tree's height, which is how deep its
+// evaluation recurses, grows by a few nodes at most for each level of either kind, so bounding
+// the sum of both bounds the height. A type's own depth (array of array of...; a record of a
+// record...) is bounded the same way, types declared in a chain of names included.
+inline constexpr int kMaxNesting = 200;     // recursion of the compiler
+inline constexpr int kMaxTreeHeight = 400;  // nesting plus chain links
+inline constexpr int kMaxTypeDepth = 64;
 
 struct Sym {
     enum K { Var, Const, TypeS, Func, Native, Class } k;
@@ -206,6 +215,7 @@ private:
         return unit_.FindClass(key);
     }
     const Type* NewType(Type t) {
+        MeasureDepth(t);
         auto& owner = prog_ ? prog_->types : *typeSink;
         owner.push_back(std::make_unique<Type>(std::move(t)));
         return owner.back().get();
@@ -338,13 +348,53 @@ private:
     ExprP OverloadValue(ScriptFunc* fn, const Type* to, int l, int c);
     bool SameRoutine(const Sym& s, const ScriptFunc* fn) const;
 
+    // One level of the compiler's recursion; also refused when the native stack it may use
+    // is spent, as on a thread with a small stack.
     struct Depth {
         Compiler& c;
         explicit Depth(Compiler& comp) : c(comp) {
-            if (++c.nesting_ > kMaxNesting) c.Fail("Expressão ou comando aninhado demais");
+            ++c.nesting_;
+            ++c.height_;
+            if (c.nesting_ > kMaxNesting || c.stack_.Exhausted())
+                c.Fail("Expressão ou comando aninhado demais");
+            if (c.height_ > kMaxTreeHeight) c.Fail("Expressão complexa demais");
         }
-        ~Depth() { --c.nesting_; }
+        ~Depth() {
+            --c.nesting_;
+            --c.height_;
+        }
+        Depth(const Depth&) = delete;
+        Depth& operator=(const Depth&) = delete;
     };
+    // The links of a chain that one parsing function reads in a loop, each a node over the
+    // expression read so far; they count until the function returns.
+    struct Chain {
+        Compiler& c;
+        int links = 0;
+        explicit Chain(Compiler& comp) : c(comp) {}
+        void Link(int l, int col) {
+            ++links;
+            if (++c.height_ > kMaxTreeHeight) c.FailAt("Expressão complexa demais", l, col);
+        }
+        ~Chain() { c.height_ -= links; }
+        Chain(const Chain&) = delete;
+        Chain& operator=(const Chain&) = delete;
+    };
+    // Sets a composite type's depth (its deepest part's, plus one); refused past the bound.
+    void MeasureDepth(Type& t) {
+        int d = 0;
+        auto part = [&d](const Type* p) {
+            if (p) d = std::max(d, p->depth);
+        };
+        part(t.elem);
+        for (const RecordField& f : t.fields) part(f.type);
+        if (t.proc) {
+            part(t.proc->result);
+            for (const ParamDecl& p : t.proc->params) part(p.type);
+        }
+        t.depth = d + 1;
+        if (t.depth > kMaxTypeDepth) Fail("Tipo aninhado demais");
+    }
 
     Lexer lex_;
     Token tok_, peek_;
@@ -358,6 +408,8 @@ private:
     std::vector<WithEntry> withs_;
     int loops_ = 0;
     int nesting_ = 0;
+    int height_ = 0;
+    StackBound stack_ = StackBound::Here();
     Frame dummyFrame_{nullptr, nullptr, nullptr};
     std::vector<StmtP> globalInits_;
     std::string programName_;             // from the program heading, when there is one

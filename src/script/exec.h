@@ -34,6 +34,23 @@ struct Frame {
 
 enum class Flow : uint8_t { Normal, Break, Continue, Exit };
 
+// How much native stack nested work may use below the frame where it started: the recursion of
+// a run's calls, the compiler's recursion. Three quarters of what the thread has left there, so
+// host callbacks, error handling and the bounded nesting of one statement still find room, and
+// never more than kMaxBytes. The frame address is used because sanitizers never move it off the
+// real stack.
+struct StackBound {
+    static constexpr size_t kMaxBytes = size_t{3} << 20;
+    uintptr_t base = 0;  // 0: no bound
+    size_t budget = kMaxBytes;
+    // A bound starting at the caller's frame, with the budget the calling thread's stack allows.
+    [[gnu::noinline]] static StackBound Here();
+    bool Exhausted() const {
+        auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+        return base && here < base && base - here > budget;
+    }
+};
+
 class Exec {
 public:
     static constexpr size_t kStackSlots = 1 << 16;
@@ -60,15 +77,9 @@ public:
     int64_t steps = -1;
     // Set by another thread when the host wants the run to stop (nullptr: no request possible).
     const std::atomic<bool>* stop = nullptr;
-    // Native stack address where the run started, to bound the stack deep recursion uses (0: no
-    // bound). Taken from the frame address, which sanitizers never move off the real stack.
-    uintptr_t stackBase = 0;
-    static constexpr size_t kMaxStackBytes = size_t{3} << 20;
-    size_t stackBudget = kMaxStackBytes;  // smaller on threads with small stacks
-    bool StackExhausted() const {
-        auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-        return stackBase && here < stackBase && stackBase - here > stackBudget;
-    }
+    // The native stack the run's recursion may use, from where the run started.
+    StackBound stackBound;
+    bool StackExhausted() const { return stackBound.Exhausted(); }
     void Step() {
         if (stop && stop->load(std::memory_order_relaxed))
             throw EScriptStopped("Execução interrompida a pedido");

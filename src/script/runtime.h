@@ -62,6 +62,9 @@ struct Type {
     bool intUnsigned = false;
     std::vector<RecordField> fields;        // records, in declaration order
     std::shared_ptr<const Signature> proc;  // procedural types: parameters and result
+    // Levels of types inside this one, itself included: what walks a type recursively (the zero
+    // value of a static array of records...) goes this deep. Bounded by the compiler.
+    int depth = 1;
     // Subranges (and sets' element ranges): lo..hi hold the bounds when hi >= lo.
     bool IsSubrange() const { return k != TK::SArr && hi >= lo; }
     bool IsOrdinal() const {
