@@ -233,6 +233,7 @@ QV_DECLARE_EXCEPTION(EScriptRuntime, Exception);
 // The host asked the run to stop (see SetThreadStopRequest); no try/except of the script
 // catches it, try/finally blocks still run.
 QV_DECLARE_EXCEPTION(EScriptStopped, Exception);
+inline constexpr const char* kStopMessage = "Execução interrompida a pedido";
 QV_DECLARE_EXCEPTION(EDivByZero, Exception);
 // Floating-point errors: division by zero, an invalid operation (0/0, Sqrt(-1)), overflow.
 QV_DECLARE_EXCEPTION(EZeroDivide, Exception);

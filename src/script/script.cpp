@@ -356,6 +356,13 @@ thread_local const std::atomic<bool>* threadStopRequest = nullptr;
 }  // namespace
 
 void SetThreadStopRequest(const std::atomic<bool>* flag) { threadStopRequest = flag; }
+const std::atomic<bool>* ThreadStopRequest() { return threadStopRequest; }
+bool StopRequested() {
+    return threadStopRequest && threadStopRequest->load(std::memory_order_relaxed);
+}
+void CheckStopRequest() {
+    if (StopRequested()) throw EScriptStopped(kStopMessage);
+}
 
 void Script::Execute() {
     if (!program_ && !Compile())
@@ -388,6 +395,7 @@ void Script::Execute() {
     if (stepLimit_) x.steps = static_cast<int64_t>(stepLimit_);
     x.stop = threadStopRequest;
     if (x.stop && x.steps < 0) x.steps = std::numeric_limits<int64_t>::max();
+    x.Watch();
     x.stackBound = StackBound::Here();
     Frame f{x.globals, nullptr, &x};
 #ifndef NDEBUG
