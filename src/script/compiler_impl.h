@@ -2,6 +2,7 @@
 // The compiler's own declarations, shared by its units: declarations and types
 // (compiler_declarations.cpp), statements (compiler_statements.cpp), expressions and operator
 // typing (compiler_expressions.cpp), calls, members and identifiers (compiler_calls.cpp).
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -20,11 +21,20 @@ namespace qv::script::compiling {
 // nesting; every link of a chain read in a loop (a + b + c..., x.a.b[1]..., o as T as T...)
 // makes the tree one node higher without recursing. The tree's height, which is how deep its
 // evaluation recurses, grows by a few nodes at most for each level of either kind, so bounding
-// the sum of both bounds the height. A type's own depth (array of array of...; a record of a
-// record...) is bounded the same way, types declared in a chain of names included.
+// the sum of both bounds the height. On a thread with a small stack the height is bounded by
+// the stack the compiler may use as well: the tree is evaluated and freed on that thread. A
+// type's own depth (array of array of...; a record of a record...) is bounded the same way,
+// types declared in a chain of names included.
 inline constexpr int kMaxNesting = 200;     // recursion of the compiler
 inline constexpr int kMaxTreeHeight = 400;  // nesting plus chain links
 inline constexpr int kMaxTypeDepth = 64;
+// Native stack one level of height may take to evaluate and to free; builds that are not
+// optimised, or instrumented by a sanitizer, take several times what a release build does.
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr size_t kStackPerLevel = 4096;
+#else
+inline constexpr size_t kStackPerLevel = 1024;
+#endif
 
 struct Sym {
     enum K { Var, Const, TypeS, Func, Native, Class } k;
@@ -357,7 +367,11 @@ private:
             ++c.height_;
             if (c.nesting_ > kMaxNesting || c.stack_.Exhausted())
                 c.Fail("Expressão ou comando aninhado demais");
-            if (c.height_ > kMaxTreeHeight) c.Fail("Expressão complexa demais");
+            // a tree too high: named after what grew most, chain links or nesting
+            if (c.height_ > c.maxHeight_)
+                c.Fail(c.height_ - c.nesting_ > c.nesting_
+                           ? "Expressão complexa demais"
+                           : "Expressão ou comando aninhado demais");
         }
         ~Depth() {
             --c.nesting_;
@@ -374,7 +388,7 @@ private:
         explicit Chain(Compiler& comp) : c(comp) {}
         void Link(int l, int col) {
             ++links;
-            if (++c.height_ > kMaxTreeHeight) c.FailAt("Expressão complexa demais", l, col);
+            if (++c.height_ > c.maxHeight_) c.FailAt("Expressão complexa demais", l, col);
         }
         ~Chain() { c.height_ -= links; }
         Chain(const Chain&) = delete;
@@ -410,6 +424,8 @@ private:
     int nesting_ = 0;
     int height_ = 0;
     StackBound stack_ = StackBound::Here();
+    int maxHeight_ =
+        static_cast<int>(std::min<size_t>(kMaxTreeHeight, stack_.budget / kStackPerLevel));
     Frame dummyFrame_{nullptr, nullptr, nullptr};
     std::vector<StmtP> globalInits_;
     std::string programName_;             // from the program heading, when there is one

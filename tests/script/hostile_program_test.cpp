@@ -35,7 +35,6 @@ struct Hostile {
     // What the run must end with: the start of the error message, or, when `runs`, the output.
     std::string expect;
     bool runs = false;
-    bool compiles = false;  // the error comes from the run
 };
 
 const char* const kNested = "Expressão ou comando aninhado demais";
@@ -162,14 +161,6 @@ std::vector<Hostile> Programs() {
          "Conversão de tipo inválida: array para texto\n"
          "Conversão de tipo inválida: array para texto\nTRUE 0\n1 TRUE\n",
          true},
-        // the deepest expression allowed, evaluated at every level of a runaway recursion
-        {"RecursionThroughTheLongestChain",
-         "function F(n: Integer): Integer; begin Result := F(n + 1)" + Repeat(" + n", 390) +
-             "; end; begin F(0); end.",
-         "Estouro de pilha", false, true},
-        {"LongestChainAllowed",
-         "var i: Integer; begin i := 0" + Repeat(" + 1", 300) + "; WriteLn(i); end.", "300\n",
-         true},
     };
     return p;
 }
@@ -219,6 +210,19 @@ TEST(HostilePrograms, ThoseThatCrashedTheServiceEndOnItsThread) {
     EXPECT_EQ(r.output, "fim\n");
 }
 
+// A chain as long as the service's threads allow runs; the longest one evaluated again at every
+// level of a runaway recursion ends with the recursion's error.
+TEST(HostilePrograms, LongestChainsRunOnTheServiceThreads) {
+    RunResult r =
+        RunOnThread("var i: Integer; begin i := 0" + Repeat(" + 1", 300) + "; WriteLn(i); end.", 0);
+    EXPECT_EQ(r.output, "300\n");
+    r = RunOnThread("function F(n: Integer): Integer; begin Result := F(n + 1)" +
+                        Repeat(" + n", 390) + "; end; begin F(0); end.",
+                    0);
+    EXPECT_TRUE(r.compiled) << r.error;
+    EXPECT_EQ(r.error.rfind("Estouro de pilha", 0), 0u) << r.error;
+}
+
 // "line:column", both from 1.
 bool IsPosition(const std::string& pos) {
     size_t colon = pos.find(':');
@@ -237,7 +241,7 @@ TEST_P(HostilePrograms, EndWithAScriptErrorOrRunNeverCrash) {
             EXPECT_EQ(r.output, h.expect);
             continue;
         }
-        EXPECT_EQ(r.compiled, h.compiles);
+        EXPECT_FALSE(r.compiled);
         EXPECT_EQ(r.error.rfind(h.expect, 0), 0u) << r.error;
         EXPECT_TRUE(IsPosition(r.pos)) << r.pos;
     }
