@@ -502,21 +502,48 @@ Flow TryExceptStmt::Run(Frame& f) {
     std::rethrow_exception(err);
 }
 
+namespace {
+// A finally block reached while a stop is in force: its statements run to let go of what the
+// script holds; the stop is raised again after it.
+struct StopGrace {
+    Exec& x;
+    bool on;
+    explicit StopGrace(Exec& exec) : x(exec), on(exec.StopRequested()) {
+        if (on) x.stopGrace++;
+    }
+    ~StopGrace() {
+        if (on) x.stopGrace--;
+    }
+    StopGrace(const StopGrace&) = delete;
+    StopGrace& operator=(const StopGrace&) = delete;
+};
+}  // namespace
+
 Flow TryFinallyStmt::Run(Frame& f) {
+    Exec& x = *f.x;
     Flow fl;
     try {
         fl = RunChild(body.get(), f);
     } catch (...) {
         // the finally block runs with no error placed; the error then leaves where it was
-        Exec& x = *f.x;
         bool placed = x.errorPlaced;
         int line = x.line, col = x.col;
         x.errorPlaced = false;
-        RunChild(fin.get(), f);
+        {
+            StopGrace grace(x);
+            RunChild(fin.get(), f);
+        }
         x.errorPlaced = placed;
         x.line = line;
         x.col = col;
         throw;
+    }
+    if (x.StopRequested() && !x.stopGrace) [[unlikely]] {
+        {
+            StopGrace grace(x);
+            RunChild(fin.get(), f);
+        }
+        throw EScriptStopped(kStopMessage);
     }
     Flow ff = RunChild(fin.get(), f);
     return ff != Flow::Normal ? ff : fl;

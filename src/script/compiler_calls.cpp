@@ -156,9 +156,12 @@ ExprP Compiler::MemberAccess(ExprP obj, const ClassDecl* cls, const std::string&
 }
 
 ExprP Compiler::Selectors(ExprP e) {
+    Chain chain(*this);
     for (;;) {
         int l = tok_.line, c = tok_.col;
-        if (e->depth > kMaxExprDepth) FailAt("Expressão complexa demais", l, c);
+        if (tok_.kind == Tok::Dot || tok_.kind == Tok::LBrack ||
+            (tok_.kind == Tok::LParen && e->type->k == TK::Proc))
+            chain.Link(l, c);
         if (tok_.kind == Tok::Dot) {
             Next();
             int ml = tok_.line, mc = tok_.col;
@@ -173,22 +176,21 @@ ExprP Compiler::Selectors(ExprP e) {
                 continue;
             }
             if (t->k != TK::Class) FailAt("Não é um objeto: '" + name + "'", ml, mc);
-            int d = e->depth;
             e = MemberAccess(std::move(e), t->cls, name, ml, mc);
-            e->depth = d + 1;
         } else if (tok_.kind == Tok::LBrack) {
             const Type* t = e->type;
             if (t->k == TK::Class) {
                 const PropDecl* p = t->cls->DefaultProp();
                 if (!p) FailAt("A classe " + t->cls->name + " não tem propriedade padrão", l, c);
-                int d = e->depth;
                 e = MemberAccess(std::move(e), t->cls, p->name, l, c);
-                e->depth = d + 1;
                 continue;
             }
             Next();
+            bool first = true;
             do {
                 int il = tok_.line, ic = tok_.col;
+                if (!first) chain.Link(il, ic);  // a[i, j] is a[i][j]
+                first = false;
                 ExprP idx = ParseExpr();
                 t = e->type;
                 if (t->k == TK::SArr || t->k == TK::DArr) {
@@ -205,7 +207,6 @@ ExprP Compiler::Selectors(ExprP e) {
                     ix->arr = std::move(e);
                     ix->line = il;
                     ix->col = ic;
-                    ix->depth = ix->arr->depth + 1;
                     e = std::move(ix);
                 } else if (IsStrLike(t) || t->k == TK::Variant) {
                     auto sx = std::make_unique<StrIndexExpr>();
@@ -215,7 +216,6 @@ ExprP Compiler::Selectors(ExprP e) {
                     sx->type = sx->variant ? types::Variant() : types::Char();
                     sx->line = il;
                     sx->col = ic;
-                    sx->depth = sx->str->depth + 1;
                     e = std::move(sx);
                 } else {
                     FailAt("Não é possível indexar '" + t->name + "'", il, ic);

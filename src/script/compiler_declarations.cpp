@@ -167,6 +167,7 @@ void Compiler::ParseTypeSection() {
 }
 
 const Type* Compiler::ParseType() {
+    Depth d(*this);
     int l = tok_.line, c = tok_.col;
     if (IsWord("packed")) Next();
     if (IsWord("record")) return ParseRecordType();
@@ -317,6 +318,7 @@ Signature Compiler::ParseHeading(bool) {
 }
 
 void Compiler::ParseRoutine() {
+    Depth d(*this);  // routines declared inside routines
     int l = tok_.line, c = tok_.col;
     bool isFunc = tok_.kind == Tok::KwFunction;
     Next();

@@ -140,6 +140,7 @@ ExprP Compiler::Coerce(ExprP e, const Type* to, int l, int c) {
 
 ExprP Compiler::ParseExpr() {
     Depth d(*this);
+    Chain chain(*this);
     ExprP a = ParseSimple();
     for (;;) {
         Tok op = tok_.kind;
@@ -147,12 +148,15 @@ ExprP Compiler::ParseExpr() {
         Op o;
         if (OpOfToken(op, o) && PrecOf(o) == Prec::Relational) {
             Next();
+            chain.Link(l, c);
             a = Binary(o, std::move(a), ParseSimple(), l, c);
         } else if (op == Tok::KwIn) {
             Next();
+            chain.Link(l, c);
             a = ParseIn(std::move(a));
         } else if (op == Tok::KwIs) {
             Next();
+            chain.Link(l, c);
             std::string name = ExpectIdent();
             const ClassDecl* cls = FindClass(Lower(name));
             if (!cls) FailAt("Classe não declarada: '" + name + "'", l, c);
@@ -193,6 +197,7 @@ ExprP Compiler::ParseIn(ExprP elem) {
 }
 
 ExprP Compiler::ParseSimple() {
+    Chain chain(*this);
     ExprP a = ParseTerm();
     for (;;) {
         Tok op = tok_.kind;
@@ -200,6 +205,7 @@ ExprP Compiler::ParseSimple() {
         Op o;
         if (OpOfToken(op, o) && PrecOf(o) == Prec::Adding) {
             Next();
+            chain.Link(l, c);
             a = Binary(o, std::move(a), ParseTerm(), l, c);
         } else {
             return a;
@@ -208,6 +214,7 @@ ExprP Compiler::ParseSimple() {
 }
 
 ExprP Compiler::ParseTerm() {
+    Chain chain(*this);
     ExprP a = ParseFactor();
     for (;;) {
         Tok op = tok_.kind;
@@ -215,9 +222,11 @@ ExprP Compiler::ParseTerm() {
         Op o;
         if (OpOfToken(op, o) && PrecOf(o) == Prec::Multiplying) {
             Next();
+            chain.Link(l, c);
             a = Binary(o, std::move(a), ParseFactor(), l, c);
         } else if (op == Tok::KwAs) {
             Next();
+            chain.Link(l, c);
             std::string name = ExpectIdent();
             const ClassDecl* cls = FindClass(Lower(name));
             if (!cls) FailAt("Classe não declarada: '" + name + "'", l, c);
@@ -493,7 +502,6 @@ ExprP Compiler::Binary(Op op, ExprP a, ExprP b, int l, int c) {
     if (ExprP s = Shift32(op, a, b, l, c)) return s;
     const Type* ta = a->type;
     const Type* tb = b->type;
-    int depth = std::max(a->depth, b->depth) + 1;
     if (ta->k == TK::Set || tb->k == TK::Set)
         return SetBinary(op, std::move(a), std::move(b), l, c);
     Typing t = TypeBinary(op, ta, tb);
@@ -508,8 +516,6 @@ ExprP Compiler::Binary(Op op, ExprP a, ExprP b, int l, int c) {
     ExprP r = MakeBinaryNode(op, t, std::move(a), std::move(b));
     r->line = l;
     r->col = c;
-    r->depth = depth;
-    if (r->depth > kMaxExprDepth) FailAt("Expressão complexa demais", l, c);
     return Fast(Fold(std::move(r)));
 }
 

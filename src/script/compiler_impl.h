@@ -2,6 +2,7 @@
 // The compiler's own declarations, shared by its units: declarations and types
 // (compiler_declarations.cpp), statements (compiler_statements.cpp), expressions and operator
 // typing (compiler_expressions.cpp), calls, members and identifiers (compiler_calls.cpp).
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -14,8 +15,26 @@
 
 namespace qv::script::compiling {
 
-inline constexpr int kMaxNesting = 200;
-inline constexpr int kMaxExprDepth = 400;
+// Bounds on what the compiler reads and on the trees it builds, so that neither reading a
+// hostile text nor running what it compiles can exhaust the native stack: every function that
+// recurses (statements, expressions, types, routines, typed constants) counts one level of
+// nesting; every link of a chain read in a loop (a + b + c..., x.a.b[1]..., o as T as T...)
+// makes the tree one node higher without recursing. The tree's height, which is how deep its
+// evaluation recurses, grows by a few nodes at most for each level of either kind, so bounding
+// the sum of both bounds the height. On a thread with a small stack the height is bounded by
+// the stack the compiler may use as well: the tree is evaluated and freed on that thread. A
+// type's own depth (array of array of...; a record of a record...) is bounded the same way,
+// types declared in a chain of names included.
+inline constexpr int kMaxNesting = 200;     // recursion of the compiler
+inline constexpr int kMaxTreeHeight = 400;  // nesting plus chain links
+inline constexpr int kMaxTypeDepth = 64;
+// Native stack one level of height may take to evaluate and to free; builds that are not
+// optimised, or instrumented by a sanitizer, take several times what a release build does.
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr size_t kStackPerLevel = 4096;
+#else
+inline constexpr size_t kStackPerLevel = 1024;
+#endif
 
 struct Sym {
     enum K { Var, Const, TypeS, Func, Native, Class } k;
@@ -206,6 +225,7 @@ private:
         return unit_.FindClass(key);
     }
     const Type* NewType(Type t) {
+        MeasureDepth(t);
         auto& owner = prog_ ? prog_->types : *typeSink;
         owner.push_back(std::make_unique<Type>(std::move(t)));
         return owner.back().get();
@@ -338,13 +358,57 @@ private:
     ExprP OverloadValue(ScriptFunc* fn, const Type* to, int l, int c);
     bool SameRoutine(const Sym& s, const ScriptFunc* fn) const;
 
+    // One level of the compiler's recursion; also refused when the native stack it may use
+    // is spent, as on a thread with a small stack.
     struct Depth {
         Compiler& c;
         explicit Depth(Compiler& comp) : c(comp) {
-            if (++c.nesting_ > kMaxNesting) c.Fail("Expressão ou comando aninhado demais");
+            ++c.nesting_;
+            ++c.height_;
+            if (c.nesting_ > kMaxNesting || c.stack_.Exhausted())
+                c.Fail("Expressão ou comando aninhado demais");
+            // a tree too high: named after what grew most, chain links or nesting
+            if (c.height_ > c.maxHeight_)
+                c.Fail(c.height_ - c.nesting_ > c.nesting_
+                           ? "Expressão complexa demais"
+                           : "Expressão ou comando aninhado demais");
         }
-        ~Depth() { --c.nesting_; }
+        ~Depth() {
+            --c.nesting_;
+            --c.height_;
+        }
+        Depth(const Depth&) = delete;
+        Depth& operator=(const Depth&) = delete;
     };
+    // The links of a chain that one parsing function reads in a loop, each a node over the
+    // expression read so far; they count until the function returns.
+    struct Chain {
+        Compiler& c;
+        int links = 0;
+        explicit Chain(Compiler& comp) : c(comp) {}
+        void Link(int l, int col) {
+            ++links;
+            if (++c.height_ > c.maxHeight_) c.FailAt("Expressão complexa demais", l, col);
+        }
+        ~Chain() { c.height_ -= links; }
+        Chain(const Chain&) = delete;
+        Chain& operator=(const Chain&) = delete;
+    };
+    // Sets a composite type's depth (its deepest part's, plus one); refused past the bound.
+    void MeasureDepth(Type& t) {
+        int d = 0;
+        auto part = [&d](const Type* p) {
+            if (p) d = std::max(d, p->depth);
+        };
+        part(t.elem);
+        for (const RecordField& f : t.fields) part(f.type);
+        if (t.proc) {
+            part(t.proc->result);
+            for (const ParamDecl& p : t.proc->params) part(p.type);
+        }
+        t.depth = d + 1;
+        if (t.depth > kMaxTypeDepth) Fail("Tipo aninhado demais");
+    }
 
     Lexer lex_;
     Token tok_, peek_;
@@ -358,6 +422,10 @@ private:
     std::vector<WithEntry> withs_;
     int loops_ = 0;
     int nesting_ = 0;
+    int height_ = 0;
+    StackBound stack_ = StackBound::Here();
+    int maxHeight_ =
+        static_cast<int>(std::min<size_t>(kMaxTreeHeight, stack_.budget / kStackPerLevel));
     Frame dummyFrame_{nullptr, nullptr, nullptr};
     std::vector<StmtP> globalInits_;
     std::string programName_;             // from the program heading, when there is one

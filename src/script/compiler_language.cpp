@@ -143,7 +143,6 @@ ExprP Compiler::Shift32(Op op, ExprP& a, ExprP& b, int l, int c) {
     s->type = t;
     s->line = l;
     s->col = c;
-    s->depth = std::max(s->a->depth, s->b->depth) + 1;
     return s;
 }
 

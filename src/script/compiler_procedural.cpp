@@ -183,7 +183,6 @@ ExprP Compiler::CallThrough(ExprP callee, std::vector<ExprP> args, int l, int c)
     e->callee = std::move(callee);
     e->args = std::move(args);
     e->type = sig.result ? sig.result : types::Void();
-    e->depth = e->callee->depth + 1;
     e->line = l;
     e->col = c;
     return e;

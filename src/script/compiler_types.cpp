@@ -64,6 +64,7 @@ const Type* Compiler::ParseRecordType() {
     }
     std::vector<std::string> seen;
     ParseRecordFields(*rt, seen, false);
+    MeasureDepth(*rt);
     Expect(Tok::KwEnd);
     recordInProgress_ = outer;
     return rt;
@@ -327,6 +328,7 @@ ExprP Compiler::ParseTypedConst(const Type* t) {
     int l = tok_.line, c = tok_.col;
     bool aggregate = t->k == TK::SArr || t->k == TK::DArr || t->k == TK::Record;
     if (!aggregate || tok_.kind != Tok::LParen) return Coerce(ParseExpr(), t, l, c);
+    Depth d(*this);
     Next();
     auto a = std::make_unique<AggregateExpr>();
     a->type = t;
@@ -371,7 +373,6 @@ ExprP Compiler::FieldOf(ExprP rec, const std::string& name, int l, int c) {
         ix->idx = std::make_unique<ConstExpr>(Value::Int(static_cast<int64_t>(i)), types::Int64());
         ix->valueArray = true;
         ix->type = t->fields[i].type;
-        ix->depth = rec->depth + 1;
         ix->arr = std::move(rec);
         ix->line = l;
         ix->col = c;

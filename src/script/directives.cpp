@@ -43,10 +43,22 @@ private:
 };
 
 // {$IF} expressions: defined(X), not, and, or, parentheses. Anything else (constants,
-// CompilerVersion, declared(...)) is false.
+// CompilerVersion, declared(...)) is false. Nesting (not, parentheses) is bounded so that a
+// hostile condition cannot exhaust the stack.
 struct IfExpr {
+    static constexpr int kMaxNesting = 100;
     Words& w;
     const std::unordered_set<std::string>& defined;
+    int line, col;
+    int nesting = 0;
+    struct Level {
+        IfExpr& e;
+        explicit Level(IfExpr& expr) : e(expr) {
+            if (++e.nesting > kMaxNesting)
+                throw CompileError{"Condição de diretiva aninhada demais", e.line, e.col};
+        }
+        ~Level() { --e.nesting; }
+    };
     bool Or() {
         bool v = And();
         while (w.Peek() == "OR") {
@@ -64,6 +76,7 @@ struct IfExpr {
         return v;
     }
     bool Unary() {
+        Level level(*this);
         std::string t = w.Next();
         if (t == "NOT") return !Unary();
         if (t == "(") {
@@ -94,9 +107,9 @@ void Directives::Begin(bool condition, int line, int col) {
     open_.push_back(Open{outer && condition, outer, condition, false, line, col});
 }
 
-bool Directives::Evaluate(std::string_view expr) const {
+bool Directives::Evaluate(std::string_view expr, int line, int col) const {
     Words w(expr);
-    return IfExpr{w, defined_}.Or();
+    return IfExpr{w, defined_, line, col}.Or();
 }
 
 void Directives::Apply(std::string_view body, int line, int col) {
@@ -109,7 +122,8 @@ void Directives::Apply(std::string_view body, int line, int col) {
         Begin(defined_.count(symbol()) == 0, line, col);
     } else if (name == "IF") {
         size_t at = body.find_first_of(" \t\r\n");
-        Begin(!Skipping() && at != std::string_view::npos && Evaluate(body.substr(at)), line, col);
+        Begin(!Skipping() && at != std::string_view::npos && Evaluate(body.substr(at), line, col),
+              line, col);
     } else if (name == "ELSE" || name == "ELSEIF") {
         if (open_.empty() || open_.back().sawElse)
             throw CompileError{"{$" + name + "} sem {$IFDEF} correspondente", line, col};
@@ -117,7 +131,7 @@ void Directives::Apply(std::string_view body, int line, int col) {
         bool take = !o.taken;
         if (name == "ELSEIF") {
             size_t at = body.find_first_of(" \t\r\n");
-            take = take && at != std::string_view::npos && Evaluate(body.substr(at));
+            take = take && at != std::string_view::npos && Evaluate(body.substr(at), line, col);
         } else {
             o.sawElse = true;
         }

@@ -38,7 +38,7 @@ private:
         int line, col;
     };
     void Begin(bool condition, int line, int col);
-    bool Evaluate(std::string_view expr) const;
+    bool Evaluate(std::string_view expr, int line, int col) const;
     std::unordered_set<std::string> defined_;
     std::vector<Open> open_;
     bool ioChecks_ = true;

@@ -34,6 +34,23 @@ struct Frame {
 
 enum class Flow : uint8_t { Normal, Break, Continue, Exit };
 
+// How much native stack nested work may use below the frame where it started: the recursion of
+// a run's calls, the compiler's recursion. Three quarters of what the thread has left there, so
+// host callbacks, error handling and the bounded nesting of one statement still find room, and
+// never more than kMaxBytes. The frame address is used because sanitizers never move it off the
+// real stack.
+struct StackBound {
+    static constexpr size_t kMaxBytes = size_t{3} << 20;
+    uintptr_t base = 0;  // 0: no bound
+    size_t budget = kMaxBytes;
+    // A bound starting at the caller's frame, with the budget the calling thread's stack allows.
+    [[gnu::noinline]] static StackBound Here();
+    bool Exhausted() const {
+        auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+        return base && here < base && base - here > budget;
+    }
+};
+
 class Exec {
 public:
     static constexpr size_t kStackSlots = 1 << 16;
@@ -59,19 +76,25 @@ public:
     // with a stop request counts from the largest value, so that Step() is reached.
     int64_t steps = -1;
     // Set by another thread when the host wants the run to stop (nullptr: no request possible).
+    // Once set it stays set: every statement from then on raises EScriptStopped, so a script
+    // that catches what the stop became (a host routine's error) cannot run on.
     const std::atomic<bool>* stop = nullptr;
-    // Native stack address where the run started, to bound the stack deep recursion uses (0: no
-    // bound). Taken from the frame address, which sanitizers never move off the real stack.
-    uintptr_t stackBase = 0;
-    static constexpr size_t kMaxStackBytes = size_t{3} << 20;
-    size_t stackBudget = kMaxStackBytes;  // smaller on threads with small stacks
-    bool StackExhausted() const {
-        auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-        return stackBase && here < stackBase && stackBase - here > stackBudget;
-    }
+    bool StopRequested() const { return stop && stop->load(std::memory_order_relaxed); }
+    // Finally blocks being run while a stop leaves the run: their statements run (loops and
+    // calls in them still stop), so they can let go of what the script holds.
+    int stopGrace = 0;
+    // The one flag every statement reads before it runs (Mark): the host's stop request, a
+    // flag always raised while the host's line event must see every statement, or a flag
+    // never raised. Set by Watch() once stop and the line event are known.
+    const std::atomic<bool>* attention = &kNeverRaised;
+    void Watch() { attention = traceLines ? &kAlwaysRaised : stop ? stop : &kNeverRaised; }
+    // What a statement does when its flag is raised: the stop, then the line event.
+    [[gnu::cold]] void Attend(int line, int col);
+    // The native stack the run's recursion may use, from where the run started.
+    StackBound stackBound;
+    bool StackExhausted() const { return stackBound.Exhausted(); }
     void Step() {
-        if (stop && stop->load(std::memory_order_relaxed))
-            throw EScriptStopped("Execução interrompida a pedido");
+        if (StopRequested()) throw EScriptStopped(kStopMessage);
         if (steps >= 0 && --steps < 0) throw EScriptRuntime("Limite de execução excedido");
     }
 
@@ -116,6 +139,7 @@ public:
     std::function<const ClassDecl*(const std::string&)> classLookup;
 
 private:
+    static const std::atomic<bool> kNeverRaised, kAlwaysRaised;
     struct FreeStack {
         void operator()(Value* p) const { std::free(p); }
     };

@@ -483,7 +483,6 @@ ExprP Specialize(ExprP e) {
     if (!r) return e;
     r->line = p->line;
     r->col = p->col;
-    r->depth = p->depth;
     return r;
 }
 

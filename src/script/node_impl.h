@@ -348,10 +348,11 @@ inline int64_t NarrowInt(int64_t v, int bits, bool isUnsigned) {
     return static_cast<int64_t>(u);
 }
 
-// Every statement starts with this: the host's line event, when there is one.
+// Every statement starts with this: a stop the host requested, then the host's line event,
+// when there is one. One read of one flag when neither is there.
 inline void Mark(Stmt* s, Exec& x) {
-    if (x.traceLines) [[unlikely]]
-        x.onRunLine(s->line, s->col);
+    if (x.attention->load(std::memory_order_relaxed)) [[unlikely]]
+        x.Attend(s->line, s->col);
 }
 
 // An error leaving statement `s`: its position is the error's, unless a statement inside it

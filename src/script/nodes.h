@@ -16,7 +16,6 @@ struct Expr {
     ExprKind kind;  // the node's family (node_list.h)
     const Type* type = nullptr;
     int line = 0, col = 0;
-    int depth = 1;  // height of the tree below, bounded so evaluation cannot exhaust the stack
     virtual ~Expr() = default;
     virtual Value Eval(Frame& f) = 0;
     virtual int64_t EvalInt(Frame& f) { return Eval(f).AsInt(); }

@@ -237,6 +237,14 @@ Value VariantArith(Op op, const Value& a, const Value& b) {
 // untouched (and out of the resident set) until a run reaches that depth.
 static_assert(static_cast<int>(VK::Empty) == 0);
 
+const std::atomic<bool> Exec::kNeverRaised{false};
+const std::atomic<bool> Exec::kAlwaysRaised{true};
+
+void Exec::Attend(int line, int col) {
+    if (StopRequested() && !stopGrace) throw EScriptStopped(kStopMessage);
+    if (traceLines) onRunLine(line, col);
+}
+
 Exec::Exec() {
     void* mem = std::calloc(kStackSlots, sizeof(Value));
     if (!mem) throw std::bad_alloc();

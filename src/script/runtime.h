@@ -62,6 +62,9 @@ struct Type {
     bool intUnsigned = false;
     std::vector<RecordField> fields;        // records, in declaration order
     std::shared_ptr<const Signature> proc;  // procedural types: parameters and result
+    // Levels of types inside this one, itself included: what walks a type recursively (the zero
+    // value of a static array of records...) goes this deep. Bounded by the compiler.
+    int depth = 1;
     // Subranges (and sets' element ranges): lo..hi hold the bounds when hi >= lo.
     bool IsSubrange() const { return k != TK::SArr && hi >= lo; }
     bool IsOrdinal() const {
@@ -230,6 +233,7 @@ QV_DECLARE_EXCEPTION(EScriptRuntime, Exception);
 // The host asked the run to stop (see SetThreadStopRequest); no try/except of the script
 // catches it, try/finally blocks still run.
 QV_DECLARE_EXCEPTION(EScriptStopped, Exception);
+inline constexpr const char* kStopMessage = "Execução interrompida a pedido";
 QV_DECLARE_EXCEPTION(EDivByZero, Exception);
 // Floating-point errors: division by zero, an invalid operation (0/0, Sqrt(-1)), overflow.
 QV_DECLARE_EXCEPTION(EZeroDivide, Exception);

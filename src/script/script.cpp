@@ -147,23 +147,30 @@ void CopyBack(const Signature& sig, Value* args, int n, const std::vector<Value>
     }
 }
 
-// How much native stack a run may use below `base`: three quarters of what the thread has left,
-// so host callbacks and error handling still find room, and never more than the fixed cap.
-size_t StackBudget(uintptr_t base) {
-    size_t budget = Exec::kMaxStackBytes;
-    pthread_attr_t attr;
-    if (pthread_getattr_np(pthread_self(), &attr) != 0) return budget;
-    void* low = nullptr;
-    size_t size = 0;
-    if (pthread_attr_getstack(&attr, &low, &size) == 0 && low) {
-        auto lowAddr = reinterpret_cast<uintptr_t>(low);
-        if (base > lowAddr) budget = std::min(budget, (base - lowAddr) / 4 * 3);
-    }
-    pthread_attr_destroy(&attr);
-    return budget;
+// The lowest address of the calling thread's stack (0: unknown). Asked once per thread: on the
+// main thread the answer comes from reading the process's memory map.
+uintptr_t StackLow() {
+    thread_local const uintptr_t low = [] {
+        uintptr_t r = 0;
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) != 0) return r;
+        void* addr = nullptr;
+        size_t size = 0;
+        if (pthread_attr_getstack(&attr, &addr, &size) == 0) r = reinterpret_cast<uintptr_t>(addr);
+        pthread_attr_destroy(&attr);
+        return r;
+    }();
+    return low;
 }
-
 }  // namespace
+
+StackBound StackBound::Here() {
+    StackBound b;
+    b.base = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    uintptr_t low = StackLow();
+    if (low && b.base > low) b.budget = std::min(b.budget, (b.base - low) / 4 * 3);
+    return b;
+}
 
 bool Script::Compile() {
     errorMsg_.clear();
@@ -349,6 +356,13 @@ thread_local const std::atomic<bool>* threadStopRequest = nullptr;
 }  // namespace
 
 void SetThreadStopRequest(const std::atomic<bool>* flag) { threadStopRequest = flag; }
+const std::atomic<bool>* ThreadStopRequest() { return threadStopRequest; }
+bool StopRequested() {
+    return threadStopRequest && threadStopRequest->load(std::memory_order_relaxed);
+}
+void CheckStopRequest() {
+    if (StopRequested()) throw EScriptStopped(kStopMessage);
+}
 
 void Script::Execute() {
     if (!program_ && !Compile())
@@ -381,8 +395,8 @@ void Script::Execute() {
     if (stepLimit_) x.steps = static_cast<int64_t>(stepLimit_);
     x.stop = threadStopRequest;
     if (x.stop && x.steps < 0) x.steps = std::numeric_limits<int64_t>::max();
-    x.stackBase = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-    x.stackBudget = StackBudget(x.stackBase);
+    x.Watch();
+    x.stackBound = StackBound::Here();
     Frame f{x.globals, nullptr, &x};
 #ifndef NDEBUG
     f.slots = static_cast<int>(globals.size());

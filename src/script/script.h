@@ -72,10 +72,20 @@ private:
     std::vector<Method> methods_;
 };
 
-// Runs started on the calling thread from now on stop at their next loop iteration or call
-// once *flag is true, with EScriptStopped; Sleep wakes up for it. nullptr clears the request.
-// The flag must outlive those runs.
+// The stop request of the runs on a thread, set by whoever may stop them (the executor thread
+// on a time limit or at shutdown): runs started on the calling thread from now on stop once
+// *flag is true, with EScriptStopped ("Execução interrompida a pedido"), at their next
+// statement, whatever it is; Sleep wakes up for it. The stop stays in force: a script that
+// catches what it became (a host routine's error) gets it again at its next statement.
+// Finally blocks still run on the way out; loops and calls inside them stop. nullptr clears
+// the request. The flag must outlive those runs.
 void SetThreadStopRequest(const std::atomic<bool>* flag);
+// For work that runs no statements while a script waits on it (a query, a report's pages):
+// the calling thread's flag (nullptr: none set), to watch from another thread and cancel the
+// wait; whether it is raised; and EScriptStopped when it is, to give up with.
+const std::atomic<bool>* ThreadStopRequest();
+bool StopRequested();
+void CheckStopRequest();
 
 class Script {
 public:

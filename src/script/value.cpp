@@ -16,7 +16,40 @@
 namespace qv::script {
 
 void FreeRep(StrRep* s) { delete s; }
-void FreeRep(ArrRep* a) { delete a; }
+
+namespace {
+// Freeing an array releases its items, which may free the arrays they hold in turn: a value
+// nested a million levels deep (an array of Variant holding one that holds one...) would
+// recurse a million calls deep. Past a few levels, arrays to free are listed instead and the
+// outermost call frees them one after another.
+constexpr int kDirectFreeDepth = 32;
+thread_local int freeDepth = 0;
+thread_local std::vector<ArrRep*>* freeLater = nullptr;
+}  // namespace
+
+void FreeRep(ArrRep* a) {
+    if (freeDepth >= kDirectFreeDepth) {
+        freeLater->push_back(a);
+        return;
+    }
+    if (freeDepth > 0) {
+        ++freeDepth;
+        delete a;
+        --freeDepth;
+        return;
+    }
+    std::vector<ArrRep*> later;
+    freeLater = &later;
+    freeDepth = 1;
+    delete a;
+    while (!later.empty()) {
+        ArrRep* r = later.back();
+        later.pop_back();
+        delete r;
+    }
+    freeDepth = 0;
+    freeLater = nullptr;
+}
 
 bool StrRep::IsAscii() {
     if (ascii < 0) {

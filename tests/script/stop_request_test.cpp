@@ -1,5 +1,5 @@
-// A host's request to stop a run that would not end by itself: checked where the step limit is,
-// not catchable by the script, and heard by Sleep.
+// A host's request to stop a run: raised at the next statement and at every one after it, not
+// catchable by the script, heard by Sleep; finally blocks on the way out still run.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -47,6 +47,102 @@ TEST(StopRequest, EndsEndlessLoopsThroughExceptAndSleep) {
         EXPECT_EQ(out.find("pego"), std::string::npos) << src;
         if (std::string(src).find("finally") != std::string::npos) { EXPECT_EQ(out, "finally\n"); }
     }
+}
+
+// A run whose thread has a stop flag, with two host routines that block until the stop is
+// requested, as a long query does: Esperar then fails (the query was cancelled), Longa returns.
+struct StoppedRun {
+    std::string out, erro, pos;
+};
+
+StoppedRun RunUntilStopped(const std::string& source) {
+    std::atomic<bool> parar{false}, esperando{false};
+    StoppedRun r;
+    std::thread run([&] {
+        struct Fim {  // a run that never reached a routine does not keep the test waiting
+            std::atomic<bool>& esperando;
+            ~Fim() { esperando = true; }
+        } fim{esperando};
+        SetThreadStopRequest(&parar);
+        auto bloqueia = [&] {
+            esperando = true;
+            while (!parar) std::this_thread::sleep_for(1ms);
+        };
+        Script s;
+        s.SetOutput([&](const std::string& t) { r.out += t; });
+        s.AddMethod(
+            "procedure Esperar",
+            [&](uint64_t, const std::string&, const std::string&, std::vector<Value>&) -> Value {
+                bloqueia();
+                throw qv::Exception("Consulta cancelada");
+            });
+        s.AddMethod("function Longa: Integer",
+                    [&](uint64_t, const std::string&, const std::string&, std::vector<Value>&) {
+                        bloqueia();
+                        return Value::Int(42);
+                    });
+        s.SetSource(source);
+        ASSERT_TRUE(s.Compile()) << s.ErrorMsg();
+        try {
+            s.Execute();
+        } catch (const EScriptStopped& e) { r.erro = e.what(); } catch (const std::exception& e) {
+            r.erro = std::string("outra: ") + e.what();
+        }
+        r.pos = s.ErrorPos();
+        SetThreadStopRequest(nullptr);
+    });
+    while (!esperando) std::this_thread::sleep_for(1ms);
+    parar = true;
+    run.join();
+    return r;
+}
+
+TEST(StopRequest, RaisesAtTheNextStatementAndAgainAfterTheScriptCatchesIt) {
+    struct Case {
+        const char* source;
+        const char* out;  // what runs before the stop takes effect
+        const char* pos;  // the statement where it does
+    } cases[] = {
+        // a plain statement after a long routine
+        {"var x, y: Integer;\nbegin\n  x := Longa;\n  y := x;\n  WriteLn('fim');\nend.", "", "4:3"},
+        // what the stop became inside a routine, caught by the script: its handler's first
+        // statement stops it, and so does the statement after an empty handler
+        {"var i: Integer;\nbegin\n  try Esperar; except\n    i := 1; end;\n  WriteLn('fim');\nend.",
+         "", "4:5"},
+        {"var i: Integer;\nbegin\n  try Esperar except end;\n  i := 1;\n  WriteLn('fim');\nend.",
+         "", "4:3"},
+        // caught in a loop, then plain statements
+        {"var i, k: Integer;\nbegin\n  for k := 1 to 1 do try Esperar except end;\n  i := 1;\n"
+         "  WriteLn('fim');\nend.",
+         "", "4:3"},
+        // finally blocks on the way out still run their statements
+        {"var i: Integer;\nbegin\n  try\n    i := Longa;\n  finally\n    WriteLn('finally');\n"
+         "    try i := 2 finally WriteLn('dentro') end;\n  end;\n  WriteLn('fim');\nend.",
+         "finally\ndentro\n", "3:3"},
+        {"begin\n  try\n    try Esperar finally WriteLn('finally') end;\n  except\n"
+         "    WriteLn('pego');\n  end;\n  WriteLn('fim');\nend.",
+         "finally\n", "5:5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        StoppedRun r = RunUntilStopped(c.source);
+        EXPECT_EQ(r.erro, "Execução interrompida a pedido");
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.pos, c.pos);
+    }
+}
+
+TEST(StopRequest, LayersAboveAskWithoutAFlagSet) {
+    SetThreadStopRequest(nullptr);
+    EXPECT_EQ(ThreadStopRequest(), nullptr);
+    EXPECT_FALSE(StopRequested());
+    EXPECT_NO_THROW(CheckStopRequest());
+    std::atomic<bool> parar{true};
+    SetThreadStopRequest(&parar);
+    EXPECT_EQ(ThreadStopRequest(), &parar);
+    EXPECT_TRUE(StopRequested());
+    EXPECT_THROW(CheckStopRequest(), EScriptStopped);
+    SetThreadStopRequest(nullptr);
 }
 
 TEST(StopRequest, RunWithoutARequestStillSleeps) {
