@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/exception.h"
+#include "reports/stop_request.h"
 
 namespace qv::report {
 
@@ -58,7 +59,9 @@ public:
     Painter& operator=(const Painter&) = delete;
 
     void DrawAll() {
+        StopCheck stop;
         for (const Page& page : doc_.pages) {
+            stop.AtPage();
             cairo_pdf_surface_set_size(surface_, page.width, page.height);
             DrawPage(page);
             cairo_show_page(cr_);
@@ -262,16 +265,15 @@ cairo_status_t Draw(const Document& doc, FontCache& fonts, const PdfMetadata& me
                     cairo_write_func_t write, void* closure) {
     double w = doc.pages.empty() ? 595 : doc.pages.front().width;
     double h = doc.pages.empty() ? 842 : doc.pages.front().height;
-    cairo_surface_t* s = cairo_pdf_surface_create_for_stream(write, closure, w, h);
-    SetMetadata(s, meta);
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> s(
+        cairo_pdf_surface_create_for_stream(write, closure, w, h), cairo_surface_destroy);
+    SetMetadata(s.get(), meta);
     {
-        Painter painter(doc, fonts, s);
-        painter.DrawAll();
+        Painter painter(doc, fonts, s.get());
+        painter.DrawAll();  // a stop request leaves here, the surface freed on the way out
     }
-    cairo_surface_finish(s);
-    cairo_status_t st = cairo_surface_status(s);
-    cairo_surface_destroy(s);
-    return st;
+    cairo_surface_finish(s.get());
+    return cairo_surface_status(s.get());
 }
 
 cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length) {
