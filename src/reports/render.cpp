@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
+#include <random>
 #include <vector>
 
 #include "platform/exception.h"
@@ -327,11 +329,54 @@ std::string RenderPdf(const Document& doc, FontCache& fonts, const PdfMetadata& 
     return out;
 }
 
+namespace {
+
+// A file already at `path` is replaced only when this process could have written it in place:
+// the rename that replaces it needs only the folder's permission, which must not override the
+// file's own (a read-only file, or another user's). A process with every permission (root)
+// still leaves alone a file without any write permission: someone made it read-only.
+// Empty when it may be replaced; otherwise why not.
+std::string ReplaceRefusal(const std::string& path, const struct stat& existing) {
+    bool writable = ::geteuid() == 0 ? (existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0
+                                     : ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+    if (writable) return {};
+    return "Não é possível gravar o PDF em \"" + path +
+           "\": já existe um arquivo com esse nome que este usuário não pode alterar (somente "
+           "leitura ou de outro usuário).";
+}
+
+// The regular file at `path`, when there is one.
+std::optional<struct stat> ExistingFile(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return st;
+}
+
+// A new, empty file of a name of its own beside `path`, created as any new file of this
+// process is (0666 less the umask); its descriptor, or -1 with errno set.
+int CreateTemporary(const std::filesystem::path& dir, const std::string& name, std::string& temp) {
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
+        temp = (dir / ("." + name + suffix)).string();
+        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+}  // namespace
+
 void CheckPdfPath(const std::string& path) {
     if (path.empty()) throw EInOutError("Caminho do PDF não informado.");
     std::filesystem::path p(path);
     if (std::filesystem::is_directory(p))
         throw EInOutError("Não é possível gravar o PDF em \"" + path + "\": é uma pasta.");
+    if (auto existing = ExistingFile(path))
+        if (std::string refusal = ReplaceRefusal(path, *existing); !refusal.empty())
+            throw EInOutError(refusal);
     std::filesystem::path dir = p.has_parent_path() ? p.parent_path() : ".";
     std::string probe = (dir / (".qv-pdf-XXXXXX")).string();
     int fd = ::mkstemp(probe.data());
@@ -347,9 +392,9 @@ void WritePdfFile(const Document& doc, FontCache& fonts, const PdfMetadata& meta
     CheckPdfPath(path);
     std::filesystem::path p(path);
     std::filesystem::path dir = p.has_parent_path() ? p.parent_path() : ".";
-    std::string temp = (dir / ("." + p.filename().string() + ".XXXXXX")).string();
+    std::string temp;
     FileSink sink;
-    sink.fd = ::mkstemp(temp.data());
+    sink.fd = CreateTemporary(dir, p.filename().string(), temp);
     sink.buffer.reserve(1u << 16);
     if (sink.fd < 0)
         throw EInOutError("Não é possível gravar o PDF em \"" + path + "\": " + Reason(errno) +
@@ -365,7 +410,28 @@ void WritePdfFile(const Document& doc, FontCache& fonts, const PdfMetadata& meta
     // No fsync: the rename is what keeps a half-written PDF from ever carrying the name; the
     // file system orders a replacing rename after the data it renames.
     bool ok = st == CAIRO_STATUS_SUCCESS && sink.Flush();
-    ::fchmod(sink.fd, 0644);
+    // The file it replaces keeps its mode, and its owner and group where this process may give
+    // them (only root gives a file to another user: otherwise the new file stays this
+    // process's, as a file it creates would). Checked again now that the report is done: the
+    // file may have changed while it ran.
+    std::optional<struct stat> existing = ExistingFile(path);
+    std::string refusal = ok && existing ? ReplaceRefusal(path, *existing) : std::string();
+    if (!refusal.empty()) {
+        ::close(sink.fd);
+        ::unlink(temp.c_str());
+        throw EInOutError(refusal);
+    }
+    if (ok && existing) {
+        if (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid()) {
+            if (::fchown(sink.fd, existing->st_uid, existing->st_gid) != 0) {
+                // Not this process's to give: the PDF is its own, as a new one would be.
+            }
+        }
+        if (::fchmod(sink.fd, existing->st_mode & 0777) != 0) {
+            ok = false;
+            sink.error = errno;
+        }
+    }
     if (::close(sink.fd) != 0 && ok) {
         ok = false;
         sink.error = errno;
