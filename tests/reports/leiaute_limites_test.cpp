@@ -161,6 +161,29 @@ TEST(LeiauteLimites, CopiasDeUmFluxoDelphiForaDoIntervaloDeUmInteiro) {
     EXPECT_EQ(ReadStoredLayout(Delphi(v)).printer.copies, 3);
 }
 
+// A group must break on a field in both forms. A stream's group without one (a custom break)
+// was kept, and the designer then stored a layout it could not read back: it is left out and
+// named, as other things the engine cannot print.
+TEST(LeiauteLimites, GrupoSemCampoDeQuebra) {
+    std::string fluxo = Delphi(Valores());
+    fluxo.insert(fluxo.rfind("end\n"),
+                 "  object Grupo: TppGroup\n"
+                 "    BreakType = btCustomField\n"
+                 "    object CabGrupo: TppGroupHeaderBand\n"
+                 "      mmHeight = 5000\n"
+                 "    end\n"
+                 "  end\n");
+    DelphiLayout d = ReadDelphiLayout(fluxo);
+    EXPECT_TRUE(d.layout.main.groups.empty());
+    EXPECT_EQ(d.skipped,
+              (std::vector<std::string>{"propriedade TppGroup.BreakType = btCustomField",
+                                        "componente TppGroup Grupo (grupo sem campo de quebra)"}));
+    ReadLayout(WriteLayout(d.layout));
+    d.layout.main.groups.emplace_back();
+    EXPECT_EQ(Recusa(WriteLayout(d.layout)),
+              "leiaute inválido em main.groups[0]: grupo sem \"field\"");
+}
+
 std::string Demo() {
     std::ifstream in(std::string(QV_SOURCE_DIR) + "/demo/relatorios/vendas_dia.json",
                      std::ios::binary);
