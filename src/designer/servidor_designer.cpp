@@ -61,6 +61,41 @@ void SendError(httplib::Response& res, int status, const std::string& message) {
     SendJson(res, status, json{{"erro", message}});
 }
 
+// True when no object or array of the JSON text lies more than `limit` levels deep. Counted on
+// the text, before it is parsed: nothing recursive ever sees a deeper one.
+bool NestingWithin(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > limit) return false;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return true;
+}
+
+// False, with the 400 sent, when the JSON text is nested too deep to be read.
+bool ShallowEnough(std::string_view json, httplib::Response& res) {
+    if (NestingWithin(json, DesignerServer::kMaxJsonDepth)) return true;
+    SendError(res, 400,
+              "O JSON enviado tem mais de " + std::to_string(DesignerServer::kMaxJsonDepth) +
+                  " níveis aninhados; um leiaute não tem tantos.");
+    return false;
+}
+
+std::string MbText(size_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
+
 const char* ContentType(const std::string& name) {
     if (name.ends_with(".html")) return "text/html; charset=utf-8";
     if (name.ends_with(".css")) return "text/css; charset=utf-8";
@@ -95,6 +130,8 @@ DesignerServer::DesignerServer(TQor_RelatorioDesignerBO& bo)
     // Stopping waits for the connections the browser keeps open: a short idle time lets the
     // program end promptly once the designer is closed.
     http_->set_keep_alive_timeout(1);
+    // A larger body is skipped unread, and answered by the error handler below.
+    http_->set_payload_max_length(kMaxBodyBytes);
     Routes();
 }
 
@@ -141,6 +178,22 @@ void DesignerServer::Routes() {
         return httplib::Server::HandlerResponse::Unhandled;
     });
 
+    // Errors the server answers by itself (a body over the limit, an unknown address) carry a
+    // reason like those of the calls.
+    http_->set_error_handler(
+        httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+            if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+            if (res.status == 413)
+                SendError(res, 400,
+                          "O corpo da requisição passa de " + MbText(kMaxBodyBytes) +
+                              ", o limite do designer.");
+            else if (res.status == 404)
+                SendError(res, 404, "Não encontrado.");
+            else
+                SendError(res, res.status, "Requisição inválida.");
+            return httplib::Server::HandlerResponse::Handled;
+        }));
+
     auto page = [this](const std::string& name, httplib::Response& res) {
         std::optional<std::string_view> file = PageFile(name);
         if (!file) {
@@ -180,6 +233,7 @@ void DesignerServer::Routes() {
 
     // The posted layout, read as the stored format reads it: a mistake is a 400 naming it.
     auto layoutOf = [](const std::string& text, report::Layout& out, httplib::Response& res) {
+        if (!ShallowEnough(text, res)) return false;
         try {
             out = report::ReadLayout(text);
             return true;
@@ -225,6 +279,7 @@ void DesignerServer::Routes() {
 
     http_->Post("/api/fechar", [this, layoutOf](const httplib::Request& req,
                                                 httplib::Response& res) {
+        if (!ShallowEnough(req.body, res)) return;
         json body;
         try {
             body = json::parse(req.body);
@@ -232,7 +287,17 @@ void DesignerServer::Routes() {
             SendError(res, 400, e.what());
             return;
         }
-        std::string answer = body.value("resposta", "");
+        if (!body.is_object()) {
+            SendError(res, 400,
+                      "O fechamento espera um objeto JSON com \"leiaute\" e \"resposta\".");
+            return;
+        }
+        auto given = body.find("resposta");
+        if (given != body.end() && !given->is_string()) {
+            SendError(res, 400, "Resposta inválida: esperado \"sim\", \"nao\" ou \"cancelar\".");
+            return;
+        }
+        std::string answer = given == body.end() ? std::string() : given->get<std::string>();
         TQor_RelatorioDesignerBO::TRespostaFechar resposta;
         if (answer == "sim")
             resposta = TQor_RelatorioDesignerBO::TRespostaFechar::Sim;

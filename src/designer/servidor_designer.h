@@ -16,6 +16,10 @@
 //   POST /api/salvar      the posted layout is stored in the database
 //   POST /api/fechar      {"leiaute": ..., "resposta": "sim" | "nao" | "cancelar"}: the close
 //                         event; the server stops once the designer has closed
+//
+// A body larger than kMaxBodyBytes, or JSON nested deeper than kMaxJsonDepth, is answered 400
+// with the reason, as is any body that is not what the call takes: the server reads it no
+// further (its memory grows with the body, and deep JSON with the native stack).
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -33,6 +37,12 @@ namespace qv::designer {
 
 class DesignerServer {
 public:
+    // A real layout is a few kilobytes, a few megabytes with pictures inside; the server takes
+    // several times the body in memory while it reads one.
+    static constexpr size_t kMaxBodyBytes = size_t{32} << 20;
+    // A layout nests some 70 levels with sub-reports sixteen deep, the most it may have.
+    static constexpr int kMaxJsonDepth = 100;
+
     // `bo` must have its layout and working record ready (TQor_RelatorioDesignerBO::Desenhar
     // hands them over) and outlive the server.
     explicit DesignerServer(TQor_RelatorioDesignerBO& bo);

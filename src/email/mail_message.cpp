@@ -9,6 +9,8 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/encoding.h"
+
 namespace qv {
 namespace {
 
@@ -158,13 +160,25 @@ std::string MediaTypeFor(const std::string& file_name) {
     return it == kTypes.end() ? "application/octet-stream" : it->second;
 }
 
+// The name an attachment is sent under. GMime writes an ASCII name as it stands inside quotes,
+// so a line break in it would end the part's headers and let the name write the part; control
+// characters become '_'. A name that is not UTF-8 (a file named on Windows) is read as
+// Windows-1252, so its accented letters are encoded (RFC 2231) as the letters they are.
+std::string AttachmentName(const std::string& file_name) {
+    std::string name = AnyToUtf8(file_name);
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
+    return name;
+}
+
 GPtr<GMimePart> AttachmentPart(const MailAttachment& file) {
-    std::string media = MediaTypeFor(file.file_name);
+    std::string name = AttachmentName(file.file_name);
+    std::string media = MediaTypeFor(name);
     size_t slash = media.find('/');
     GPtr<GMimePart> part(
         g_mime_part_new_with_type(media.substr(0, slash).c_str(), media.substr(slash + 1).c_str()));
     g_mime_object_set_disposition(GMIME_OBJECT(part.get()), GMIME_DISPOSITION_ATTACHMENT);
-    g_mime_part_set_filename(part.get(), file.file_name.c_str());
+    g_mime_part_set_filename(part.get(), name.c_str());
     GPtr<GMimeDataWrapper> content(Content(file.bytes));
     g_mime_part_set_content(part.get(), content.get());
     g_mime_part_set_content_encoding(part.get(), GMIME_CONTENT_ENCODING_BASE64);

@@ -6,7 +6,8 @@
 //   as mail software parses them; the envelope takes the sender's address and every address
 //   of To, Cc and Bcc (Bcc never appears in the headers).
 // - Non-ASCII subjects and display names are encoded (RFC 2047), attachment names too
-//   (RFC 2231).
+//   (RFC 2231); control characters in an attachment's name (a line break would end the part's
+//   headers) become '_'.
 // - Every part is sent 7-bit clean: text as quoted-printable in the character set the part
 //   declares, files as base64, lines at most 76 characters, CR LF line ends. So 8-bit-hostile
 //   relays carry it unchanged.

@@ -13,8 +13,10 @@
 #include "platform/number_mask.h"
 #include "platform/text.h"
 #include "reports/barcode.h"
+#include "reports/layout_check.h"
 #include "reports/layout_json.h"
 #include "reports/picture.h"
+#include "reports/stop_request.h"
 #include "scripthost/reflexao.h"
 
 namespace qv::report {
@@ -106,6 +108,13 @@ struct CalcState {
 
 class Engine;
 class SectionRunner;
+
+ELayoutError PageLimitError() {
+    return ELayoutError("o relatório passou de " +
+                        FormatFloat("#,##0", static_cast<double>(kMaxPages)) +
+                        " páginas, o máximo que este programa monta; confira o leiaute e os "
+                        "dados do relatório");
+}
 
 // Where a section's bands go: pages (the main report) or a stack (a sub-report's band).
 class Flow {
@@ -278,6 +287,8 @@ private:
 
     void StartPage(bool newNumberSet) {
         auto& doc = engine_.doc();
+        stop_.AtPage();
+        if (doc.pages.size() >= kMaxPages) throw PageLimitError();
         Page p;
         p.width = page_setup_.PageWidth() * kPt;
         p.height = page_setup_.PageHeight() * kPt;
@@ -291,6 +302,14 @@ private:
         y_ = page_setup_.marginTop * kPt;
         fresh_ = true;
         runner_->OnPageStart(CurrentPage(), y_);
+        // Headers that stretched with their data may leave the page no room: every page after
+        // it would be the same, so the report stops here.
+        if (Bottom() - y_ < kMinBodyHeight * kPt - kEps)
+            throw ELayoutError(
+                "o cabeçalho de página e os cabeçalhos de grupo repetidos ocuparam " +
+                MmText((y_ / kPt) - page_setup_.marginTop) +
+                " mm ao imprimir e não deixam espaço para as bandas numa página de " +
+                MmText(page_setup_.PageHeight()) + " mm de altura");
     }
     void EndPage() { runner_->OnPageEnd(CurrentPage()); }
     void NewPage(bool newNumberSet) {
@@ -319,7 +338,9 @@ private:
                         changed = true;
                     }
             }
-            if (cut <= kEps) cut = std::max(avail, kEps);  // nothing to cut between: clip
+            // Nothing to cut between, or only a sliver above what straddles the bottom: clip
+            // at the bottom, so every page takes a real part of the band.
+            if (cut < kMinBodyHeight * kPt - kEps) cut = avail;
             Content now, later;
             later.height = rest.height - cut;
             for (Item& it : rest.items) {
@@ -360,12 +381,15 @@ private:
     bool fresh_ = true;
     int number_ = 0;
     int set_index_ = 0;
+    StopCheck stop_;
 };
 
 // A sub-report's bands stacked one under the other, later placed inside the parent band.
 class StackFlow : public Flow {
 public:
-    explicit StackFlow(Engine& engine) : engine_(engine) {}
+    explicit StackFlow(Engine& engine)
+        : engine_(engine),
+          most_(static_cast<double>(kMaxPages) * engine.layout().page.PageHeight() * kPt) {}
     void Ensure(double) override {}
     void Place(Content& content) override {
         for (Item& it : content.items) {
@@ -379,6 +403,8 @@ public:
         }
         y_ += content.height;
         out_.height = y_;
+        // Taller than the most pages a report may have: stopped before it fills memory.
+        if (y_ > most_) throw PageLimitError();
     }
     void BreakPage(bool) override {}
     bool Paged() const override { return false; }
@@ -386,6 +412,7 @@ public:
 
 private:
     Engine& engine_;
+    double most_;
     double y_ = 0;
     Content out_;
 };
@@ -924,6 +951,7 @@ void Engine::Emit(const Content& content, Page& page, double x, double y, size_t
 }
 
 Document Engine::Run() {
+    CheckLayout(layout_);
     const PageSetup& ps = layout_.page;
     double width = ps.PrintableWidth() * kPt;
     PageFlow flow(*this, width);

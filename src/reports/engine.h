@@ -47,12 +47,19 @@ private:
     std::vector<std::pair<std::string, TClientDataSet*>> list_;
 };
 
+// The most pages one report lays out; a report that reaches it fails with ELayoutError. Far
+// beyond any report a person prints or reads (a page holds some fifty detail lines), it keeps
+// a layout or data mistake from filling memory with pages.
+inline constexpr size_t kMaxPages = 100000;
+
 struct RunOptions {
     TDateTime now = 0;  // what the date and time variables print
     std::string title;  // the document's title (PDF metadata)
 };
 
-// Lays the report out. The datasets' cursors are moved; nothing else in them changes.
+// Lays the report out. The datasets' cursors are moved; nothing else in them changes. The
+// layout is checked first (layout_check.h). Between pages the run's stop request is honoured
+// (stop_request.h): script::EScriptStopped.
 Document LayOut(const Layout& layout, const Pipelines& pipelines, FontCache& fonts,
                 const RunOptions& options);
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 
+#include "reports/layout_check.h"
 #include "reports/layout_json.h"
 
 namespace qv::report {
@@ -216,6 +217,8 @@ public:
         DelphiLayout out;
         MapReport(*report, out.layout);
         ResolveReferences(out.layout);
+        // The same limits as a layout of our own format, with the same messages.
+        CheckLayout(out.layout);
         out.skipped = std::move(skipped_);
         return out;
     }
@@ -299,8 +302,10 @@ private:
         PrinterSetup& pr = l.printer;
         if (auto s = p.Text("PrinterSetup.PrinterName"))
             if (!SameText(*s, "Default") && !SameText(*s, "Screen")) pr.printerName = *s;
+        // Converted only within the range the checks accept: anything else becomes a count
+        // they refuse, never an integer conversion out of range.
         if (auto n = p.Number("PrinterSetup.Copies"))
-            pr.copies = std::clamp(static_cast<int>(*n), 1, 999);
+            pr.copies = *n >= kMinCopies && *n <= kMaxCopies ? static_cast<int>(*n) : 0;
         if (auto d = p.Ident("PrinterSetup.Duplex")) {
             // The Windows names: horizontal turns on the short edge, vertical on the long one.
             if (SameText(*d, "dpHorizontal"))
@@ -421,7 +426,13 @@ private:
                 s.summary = Band{};
                 MapBand(c, *s.summary, true);
             } else if (c.Is("TppGroup")) {
-                s.groups.push_back(MapGroup(c));
+                // A group that breaks on no field (a custom break) cannot print as one: left
+                // out with its bands, named, the rest prints.
+                Group g = MapGroup(c);
+                if (g.field.empty())
+                    SkipObject(c, "grupo sem campo de quebra");
+                else
+                    s.groups.push_back(std::move(g));
             } else if (c.Is("TppGroupHeaderBand") || c.Is("TppGroupFooterBand")) {
                 MapLooseGroupBand(c, s);
             } else if (IsDesignOnly(c) || EndsText(c.className, "Pipeline")) {
@@ -444,7 +455,7 @@ private:
 
     void MapBand(const Object& o, Band& b, bool mayStartPage) {
         Props p(o, *this);
-        if (auto h = Length(p, "Height")) b.height = std::max(0.0, *h);
+        if (auto h = Length(p, "Height")) b.height = *h;
         if (auto v = p.Bool("Visible")) b.visible = *v;
         if (mayStartPage)
             if (auto v = p.Bool("NewPage")) b.newPage = *v;
@@ -600,8 +611,8 @@ private:
     void MapCommon(Props& p, Component& c, bool& parentHeight) {
         if (auto v = Length(p, "Left")) c.left = *v;
         if (auto v = Length(p, "Top")) c.top = *v;
-        if (auto v = Length(p, "Width")) c.width = std::max(0.0, *v);
-        if (auto v = Length(p, "Height")) c.height = std::max(0.0, *v);
+        if (auto v = Length(p, "Width")) c.width = *v;
+        if (auto v = Length(p, "Height")) c.height = *v;
         if (auto v = p.Bool("Visible")) c.visible = *v;
         if (auto id = p.Ident("ShiftRelativeTo")) c.shiftRelativeTo = *id;
         if (auto v = p.Bool("ShiftWithParent")) c.shiftWithParent = *v;

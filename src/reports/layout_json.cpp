@@ -2,12 +2,14 @@
 
 #include <glib.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "reports/layout_check.h"
 #include "reports/layout_delphi.h"
 
 namespace qv::report {
@@ -72,7 +74,7 @@ const char* NameOf(E e) {
 }
 
 // Lengths are kept to the micrometre so the text stays short and stable across round trips.
-double Rounded(double v) { return std::round(v * 1000.0) / 1000.0; }
+double Rounded(double v) { return RoundToMicrometre(v); }
 
 std::string ColorText(uint32_t c) {
     char buf[8];
@@ -197,6 +199,9 @@ J WriteSection(const Section& s) {
 
 class Reader {
 public:
+    // The document itself; the places inside it are named from its keys ("main.detail").
+    static constexpr const char* kRoot = "leiaute";
+
     [[noreturn]] void Fail(const std::string& path, const std::string& what) const {
         throw ELayoutError("leiaute inválido em " + path + ": " + what);
     }
@@ -212,11 +217,8 @@ public:
         if (!std::isfinite(v)) Fail(path, "número inválido");
         return v;
     }
-    double Length(const J& j, const std::string& path) const {
-        double v = Number(j, path);
-        if (v < -10000 || v > 10000) Fail(path, "medida fora do intervalo aceito");
-        return v;
-    }
+    // Its range is checked with the rest of the layout (layout_check.h).
+    double Length(const J& j, const std::string& path) const { return Number(j, path); }
     bool Bool(const J& j, const std::string& path) const {
         if (!j.is_boolean()) Fail(path, "esperado true ou false");
         return j.get<bool>();
@@ -225,12 +227,16 @@ public:
         if (!j.is_string()) Fail(path, "esperado um texto");
         return j.get<std::string>();
     }
-    int Integer(const J& j, const std::string& path, int lo, int hi) const {
+    // An integer of the range `int` holds; a larger one reads as `outside`, which the checks
+    // of the layout refuse.
+    int Integer(const J& j, const std::string& path, int outside) const {
         if (!j.is_number_integer()) Fail(path, "esperado um número inteiro");
+        if (j.is_number_unsigned()) {
+            auto u = j.get<uint64_t>();
+            return u > static_cast<uint64_t>(INT_MAX) ? outside : static_cast<int>(u);
+        }
         auto v = j.get<int64_t>();
-        if (v < lo || v > hi)
-            Fail(path, "esperado um inteiro de " + std::to_string(lo) + " a " + std::to_string(hi));
-        return static_cast<int>(v);
+        return v < INT_MIN || v > INT_MAX ? outside : static_cast<int>(v);
     }
     uint32_t Color(const J& j, const std::string& path) const {
         std::string t = Text(j, path);
@@ -269,7 +275,7 @@ public:
     void Keys(const J& j, const std::string& path, F&& each) const {
         Object(j, path);
         for (auto it = j.begin(); it != j.end(); ++it)
-            if (!each(it.key(), it.value(), path + "." + it.key()))
+            if (!each(it.key(), it.value(), path == kRoot ? it.key() : path + "." + it.key()))
                 Fail(path, "chave desconhecida \"" + it.key() + "\"");
     }
 
@@ -278,10 +284,9 @@ public:
         Keys(j, path, [&](const std::string& k, const J& v, const std::string& p) {
             if (k == "name")
                 f.name = Text(v, p);
-            else if (k == "size") {
+            else if (k == "size")
                 f.size = Number(v, p);
-                if (f.size <= 0 || f.size > 1000) Fail(p, "tamanho de fonte fora do intervalo");
-            } else if (k == "bold")
+            else if (k == "bold")
                 f.bold = Bool(v, p);
             else if (k == "italic")
                 f.italic = Bool(v, p);
@@ -390,19 +395,15 @@ public:
                 return false;
             return true;
         });
-        if (c.width < 0 || c.height < 0) Fail(path, "largura e altura não podem ser negativas");
-        if (c.type == ComponentType::SubReport && !c.subReport)
-            Fail(path, "sub-relatório sem \"subReport\"");
         return c;
     }
 
     Band ReadBand(const J& j, const std::string& path) const {
         Band b;
         Keys(j, path, [&](const std::string& k, const J& v, const std::string& p) {
-            if (k == "height") {
+            if (k == "height")
                 b.height = Length(v, p);
-                if (b.height < 0) Fail(p, "altura negativa");
-            } else if (k == "visible")
+            else if (k == "visible")
                 b.visible = Bool(v, p);
             else if (k == "newPage")
                 b.newPage = Bool(v, p);
@@ -438,12 +439,12 @@ public:
                 return false;
             return true;
         });
-        if (g.field.empty()) Fail(path, "grupo sem \"field\"");
         return g;
     }
 
     Section ReadSection(const J& j, const std::string& path) const {
-        if (++depth_ > 16) Fail(path, "sub-relatórios aninhados demais");
+        // Bounds the reader's own recursion, before the layout exists to be checked.
+        if (++depth_ > kMaxSubReportDepth) Fail(path, SubReportDepthMessage());
         Section s;
         Keys(j, path, [&](const std::string& k, const J& v, const std::string& p) {
             if (k == "pipeline")
@@ -499,10 +500,6 @@ public:
                 return false;
             return true;
         });
-        if (pg.paperWidth < 10 || pg.paperHeight < 10) Fail(path, "papel menor que 10 mm");
-        if (pg.marginTop + pg.marginBottom >= pg.PageHeight() ||
-            pg.marginLeft + pg.marginRight >= pg.PageWidth())
-            Fail(path, "as margens não deixam área para imprimir");
         return pg;
     }
 
@@ -516,7 +513,7 @@ public:
             else if (k == "fileName")
                 pr.fileName = Text(v, p);
             else if (k == "copies")
-                pr.copies = Integer(v, p, 1, 999);
+                pr.copies = Integer(v, p, 0);
             else if (k == "duplex")
                 pr.duplex = Enum<Duplex>(v, p);
             else if (k == "showPrintDialog")
@@ -536,7 +533,7 @@ public:
         Layout l;
         bool tagged = false;
         bool hasMain = false;
-        Keys(j, "leiaute", [&](const std::string& k, const J& v, const std::string& p) {
+        Keys(j, kRoot, [&](const std::string& k, const J& v, const std::string& p) {
             if (k == "format") {
                 if (Text(v, p) != kLayoutFormatTag) Fail(p, "formato desconhecido");
                 tagged = true;
@@ -558,8 +555,9 @@ public:
                 return false;
             return true;
         });
-        if (!tagged) Fail("leiaute", "falta a marca de formato");
-        if (!hasMain) Fail("leiaute", "falta a seção \"main\"");
+        if (!tagged) Fail(kRoot, "falta a marca de formato");
+        if (!hasMain) Fail(kRoot, "falta a seção \"main\"");
+        CheckLayout(l);
         return l;
     }
 

@@ -2,6 +2,7 @@
 
 #include "platform/datetime.h"
 #include "platform/text.h"
+#include "reports/layout_check.h"
 #include "reports/layout_default.h"
 #include "reports/layout_json.h"
 #include "reports/printer.h"
@@ -209,6 +210,9 @@ void TQor_RelatorioDesignerBO::Desenhar(TQor_RelatorioDesignerDTO* dto) {
 
 void TQor_RelatorioDesignerBO::GravarStream(std::string& stream) {
     Guard("GravarStream", [&] {
+        // What every reader would refuse is not stored: a layout whose fixed parts leave a page
+        // no room never finishes printing.
+        report::CheckLayout(FLeiauteDesigner);
         stream.clear();
         stream = report::WriteLayout(FLeiauteDesigner);
     });

@@ -14,9 +14,12 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
+#include <random>
 #include <vector>
 
 #include "platform/exception.h"
+#include "reports/stop_request.h"
 
 namespace qv::report {
 
@@ -58,7 +61,9 @@ public:
     Painter& operator=(const Painter&) = delete;
 
     void DrawAll() {
+        StopCheck stop;
         for (const Page& page : doc_.pages) {
+            stop.AtPage();
             cairo_pdf_surface_set_size(surface_, page.width, page.height);
             DrawPage(page);
             cairo_show_page(cr_);
@@ -262,16 +267,15 @@ cairo_status_t Draw(const Document& doc, FontCache& fonts, const PdfMetadata& me
                     cairo_write_func_t write, void* closure) {
     double w = doc.pages.empty() ? 595 : doc.pages.front().width;
     double h = doc.pages.empty() ? 842 : doc.pages.front().height;
-    cairo_surface_t* s = cairo_pdf_surface_create_for_stream(write, closure, w, h);
-    SetMetadata(s, meta);
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> s(
+        cairo_pdf_surface_create_for_stream(write, closure, w, h), cairo_surface_destroy);
+    SetMetadata(s.get(), meta);
     {
-        Painter painter(doc, fonts, s);
-        painter.DrawAll();
+        Painter painter(doc, fonts, s.get());
+        painter.DrawAll();  // a stop request leaves here, the surface freed on the way out
     }
-    cairo_surface_finish(s);
-    cairo_status_t st = cairo_surface_status(s);
-    cairo_surface_destroy(s);
-    return st;
+    cairo_surface_finish(s.get());
+    return cairo_surface_status(s.get());
 }
 
 cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length) {
@@ -325,11 +329,54 @@ std::string RenderPdf(const Document& doc, FontCache& fonts, const PdfMetadata& 
     return out;
 }
 
+namespace {
+
+// A file already at `path` is replaced only when this process could have written it in place:
+// the rename that replaces it needs only the folder's permission, which must not override the
+// file's own (a read-only file, or another user's). A process with every permission (root)
+// still leaves alone a file without any write permission: someone made it read-only.
+// Empty when it may be replaced; otherwise why not.
+std::string ReplaceRefusal(const std::string& path, const struct stat& existing) {
+    bool writable = ::geteuid() == 0 ? (existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0
+                                     : ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+    if (writable) return {};
+    return "Não é possível gravar o PDF em \"" + path +
+           "\": já existe um arquivo com esse nome que este usuário não pode alterar (somente "
+           "leitura ou de outro usuário).";
+}
+
+// The regular file at `path`, when there is one.
+std::optional<struct stat> ExistingFile(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return st;
+}
+
+// A new, empty file of a name of its own beside `path`, created as any new file of this
+// process is (0666 less the umask); its descriptor, or -1 with errno set.
+int CreateTemporary(const std::filesystem::path& dir, const std::string& name, std::string& temp) {
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
+        temp = (dir / ("." + name + suffix)).string();
+        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+}  // namespace
+
 void CheckPdfPath(const std::string& path) {
     if (path.empty()) throw EInOutError("Caminho do PDF não informado.");
     std::filesystem::path p(path);
     if (std::filesystem::is_directory(p))
         throw EInOutError("Não é possível gravar o PDF em \"" + path + "\": é uma pasta.");
+    if (auto existing = ExistingFile(path))
+        if (std::string refusal = ReplaceRefusal(path, *existing); !refusal.empty())
+            throw EInOutError(refusal);
     std::filesystem::path dir = p.has_parent_path() ? p.parent_path() : ".";
     std::string probe = (dir / (".qv-pdf-XXXXXX")).string();
     int fd = ::mkstemp(probe.data());
@@ -345,9 +392,9 @@ void WritePdfFile(const Document& doc, FontCache& fonts, const PdfMetadata& meta
     CheckPdfPath(path);
     std::filesystem::path p(path);
     std::filesystem::path dir = p.has_parent_path() ? p.parent_path() : ".";
-    std::string temp = (dir / ("." + p.filename().string() + ".XXXXXX")).string();
+    std::string temp;
     FileSink sink;
-    sink.fd = ::mkstemp(temp.data());
+    sink.fd = CreateTemporary(dir, p.filename().string(), temp);
     sink.buffer.reserve(1u << 16);
     if (sink.fd < 0)
         throw EInOutError("Não é possível gravar o PDF em \"" + path + "\": " + Reason(errno) +
@@ -363,7 +410,28 @@ void WritePdfFile(const Document& doc, FontCache& fonts, const PdfMetadata& meta
     // No fsync: the rename is what keeps a half-written PDF from ever carrying the name; the
     // file system orders a replacing rename after the data it renames.
     bool ok = st == CAIRO_STATUS_SUCCESS && sink.Flush();
-    ::fchmod(sink.fd, 0644);
+    // The file it replaces keeps its mode, and its owner and group where this process may give
+    // them (only root gives a file to another user: otherwise the new file stays this
+    // process's, as a file it creates would). Checked again now that the report is done: the
+    // file may have changed while it ran.
+    std::optional<struct stat> existing = ExistingFile(path);
+    std::string refusal = ok && existing ? ReplaceRefusal(path, *existing) : std::string();
+    if (!refusal.empty()) {
+        ::close(sink.fd);
+        ::unlink(temp.c_str());
+        throw EInOutError(refusal);
+    }
+    if (ok && existing) {
+        if (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid()) {
+            if (::fchown(sink.fd, existing->st_uid, existing->st_gid) != 0) {
+                // Not this process's to give: the PDF is its own, as a new one would be.
+            }
+        }
+        if (::fchmod(sink.fd, existing->st_mode & 0777) != 0) {
+            ok = false;
+            sink.error = errno;
+        }
+    }
     if (::close(sink.fd) != 0 && ok) {
         ok = false;
         sink.error = errno;

@@ -20,13 +20,17 @@ struct PdfMetadata {
 std::string RenderPdf(const Document& doc, FontCache& fonts, const PdfMetadata& meta);
 
 // Writes the PDF to `path` through a temporary file beside it, renamed into place once the
-// whole document is written: a failure never leaves a truncated file under that name.
-// EInOutError naming the path when it cannot be written.
+// whole document is written: a failure never leaves a truncated file under that name. A new
+// file gets the mode the process's umask gives; a file it replaces keeps its mode (and its
+// owner and group where the process may keep them). A file the process could not have written
+// in place (read-only, another user's) is not replaced. EInOutError naming the path when it
+// cannot be written.
 void WritePdfFile(const Document& doc, FontCache& fonts, const PdfMetadata& meta,
                   const std::string& path);
 
 // Checks that a PDF can be written at `path` (not empty, its folder exists and takes a new
-// file) without writing it; EInOutError naming the path otherwise.
+// file, a file already there may be replaced) without writing it; EInOutError naming the path
+// otherwise.
 void CheckPdfPath(const std::string& path);
 
 }  // namespace qv::report

@@ -9,6 +9,7 @@ for both openings. Exits 0 when every check passed; prints what failed otherwise
     navegador_designer.py TOOL DATABASE CODE WORKDIR
 """
 import base64
+import json
 import re
 import subprocess
 import sys
@@ -59,6 +60,47 @@ def status_of(url):
         return e.code
 
 
+def request(url, method, body):
+    """Status and parsed JSON answer of a call of the page's API (body: bytes)."""
+    req = urllib.request.Request(url, data=body, method=method,
+                                 headers={"Content-Type": "application/json"})
+    try:
+        with urllib.request.urlopen(req, timeout=60) as r:
+            return r.status, r.read()
+    except urllib.error.HTTPError as e:
+        return e.code, e.read()
+
+
+def refused(url, method, body, reason, proc):
+    """The call is answered 400 with `reason` in its message, and the designer lives on."""
+    status, answer = request(url, method, body)
+    check(status == 400, f"{method} {url.split('?')[0]}: {status} {answer[:200]!r}")
+    message = json.loads(answer)["erro"]
+    check(reason in message, f"a recusa não diz o motivo: {message}")
+    check(proc.poll() is None, "o designer caiu")
+
+
+def bad_requests(proc, url):
+    """Bodies a careless or hostile page may send: each refused with its reason, none fatal."""
+    base, token = url.split("/?")
+    api = lambda path: f"{base}{path}?{token}"  # noqa: E731
+    deep = b'{"leiaute": ' + b"[" * 100000 + b"]" * 100000 + b', "resposta": "nao"}'
+    refused(api("/api/fechar"), "POST", deep, "níveis aninhados", proc)
+    refused(api("/api/fechar"), "POST", b"[1, 2]", "objeto JSON", proc)
+    refused(api("/api/fechar"), "POST", b'{"resposta": 5, "leiaute": {}}', "Resposta inválida",
+            proc)
+    for path, method in (("/api/leiaute", "PUT"), ("/api/previa", "POST"),
+                         ("/api/salvar", "POST"), ("/api/fechar", "POST")):
+        refused(api(path), method, b"[" * 5000 + b"]" * 5000, "níveis aninhados", proc)
+        refused(api(path), method, b" " * (33 << 20), "passa de 32 MB", proc)
+    # A layout whose page header leaves the page no room is not stored.
+    status, answer = request(api("/api/relatorio"), "GET", None)
+    layout = json.loads(answer)["leiaute"]
+    layout["main"]["pageHeader"]["height"] = 300
+    refused(api("/api/salvar"), "POST", json.dumps(layout).encode(),
+            "o cabeçalho de página de 300 mm", proc)
+
+
 def check(condition, message):
     if not condition:
         raise AssertionError(message)
@@ -96,9 +138,23 @@ def first_opening(driver, proc, url):
     check(status_of(base + "/api/relatorio?token=" + "0" * 32) == 403,
           "código de acesso errado não foi recusado")
 
+    bad_requests(proc, url)
+    step("pedidos inválidos recusados")
+
     driver.get(url)
     wait_for(driver, "body[data-ready='1']")
     step("página carregada")
+
+    # A page header that leaves no room on the page: Salvar says why and stores nothing.
+    driver.find_element(By.CSS_SELECTOR, '.banda-titulo[data-band="pageHeader"]').click()
+    type_into(driver, "band-height", "300")
+    driver.find_element(By.ID, "btn-save").click()
+    WebDriverWait(driver, 30).until(
+        lambda d: "não deixam espaço" in d.find_element(By.ID, "status").text)
+    driver.find_element(By.ID, "btn-undo").click()
+    driver.find_element(By.CSS_SELECTOR, '.banda-titulo[data-band="pageHeader"]').click()
+    check(float(prop(driver, "band-height").get_attribute("value")) < 300,
+          "desfazer não devolveu a altura do cabeçalho")
 
     # Move a label 10 mm to the right (37.8 screen pixels at 100%).
     component(driver, "LBVENDEDOR").click()  # selecting draws the page again

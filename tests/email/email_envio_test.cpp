@@ -275,6 +275,48 @@ TEST_F(EnvioTest, OneMessagePerAttachmentOfTheList) {
     EXPECT_EQ(sink.Esperar(1, antes)[0]["content_type"], "text/html");
 }
 
+// A file's name cannot rewrite its part: a line break in it ended the part's headers, and the
+// rest of the name became the attachment's content. Control characters go as '_', a name
+// written on Windows (not UTF-8) is read as Windows-1252; the file's bytes arrive intact.
+TEST_F(EnvioTest, AttachmentNameCannotRewriteThePart) {
+    Abrir(ConfigDe(Modo::Plain, 1));
+    auto& sink = Servidor(Modo::Plain);
+    struct Caso {
+        std::string arquivo, nome;
+    };
+    const std::vector<Caso> casos{
+        {"Vendas\r\n\r\nTexto injetado.pdf", "Vendas____Texto injetado.pdf"},
+        {"Aba\tfinal\x7F.csv", "Aba_final_.csv"},
+        {"Relat\xF3rio mar\xE7o.txt", "Relatório março.txt"},
+    };
+    std::vector<std::string> anexos;
+    std::string bytes;
+    for (int i = 0; i < 600; ++i) bytes += static_cast<char>(i * 13 % 256);
+    for (const Caso& c : casos) {
+        anexos.push_back(dir.file(c.arquivo));
+        test::WriteFile(anexos.back(), bytes + c.nome);
+    }
+    const size_t antes = sink.Quantidade();
+    TQor_EmailBO bo;
+    std::unique_ptr<TQor_EmailDTO> dto = bo.CarregarEmailDTO(&anexos);
+    dto->SetDestinatario("a@loja.com.br");
+    dto->SetMensagem("Arquivos do dia");
+    EXPECT_TRUE(bo.EnviarEmail(dto.get()));
+    const std::vector<json> ms = sink.Esperar(casos.size(), antes);
+    ASSERT_EQ(ms.size(), casos.size());
+    for (size_t i = 0; i < casos.size(); ++i) {
+        SCOPED_TRACE(casos[i].nome);
+        const json& m = ms[i];
+        ASSERT_EQ(m["parts"].size(), 2u);
+        EXPECT_EQ(Conteudo(m, 0), "Arquivos do dia\r\n");
+        EXPECT_EQ(m["parts"][1]["disposition"], "attachment");
+        EXPECT_EQ(m["parts"][1]["filename"], casos[i].nome);
+        EXPECT_EQ(m["parts"][1]["cte"], "base64");
+        EXPECT_EQ(Conteudo(m, 1), bytes + casos[i].nome);
+        ExpectSeteBits(m);
+    }
+}
+
 // Mode 3 on the submission port 587 speaks STARTTLS (on any other port implicit TLS, as the
 // address test shows). Port 587 needs root to listen on.
 TEST_F(EnvioTest, Mode3OnPort587UsesStartTls) {

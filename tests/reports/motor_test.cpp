@@ -1,8 +1,12 @@
 // The report engine from a layout and datasets to a PDF, checked with poppler's tools.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <map>
 #include <regex>
+#include <thread>
 
 #include "dataset/client_dataset.h"
 #include "pdf_ferramentas.h"
@@ -10,6 +14,8 @@
 #include "reports/engine.h"
 #include "reports/layout_json.h"
 #include "reports/render.h"
+#include "script/runtime.h"
+#include "script/script.h"
 #include "support/temp_dir.h"
 #include "utils/imagem.h"
 
@@ -506,6 +512,121 @@ TEST(Motor, TextoJustificadoVaiDeUmaMargemAOutraMenosNaUltimaLinha) {
         else
             EXPECT_LT(x, direita - 5) << "a última linha fica como está";
     }
+}
+
+// The message of the ELayoutError the layout fails with ("" when it lays out).
+std::string ErroDoMotor(const Layout& l, const Pipelines& p) {
+    FontCache fonts;
+    try {
+        LayOut(l, p, fonts, {});
+        return {};
+    } catch (const ELayoutError& e) { return e.what(); }
+}
+
+// A page header that grows with its data until it fills the page left the bands no room: the
+// band was cut in slices of 0.01 pt, a page each, without end. The report now stops there.
+TEST(Motor, CabecalhoQueCresceAtePreencherAPaginaParaORelatorio) {
+    std::string longo;
+    for (int i = 1; i <= 200; ++i) longo += "Observação " + std::to_string(i) + "\n";
+    auto dados = Textos("OBS", {longo});
+    Pipelines p;
+    p.Add("Principal", dados.get());
+    Layout l = Simples(6);
+    l.main.pageHeader = Band{};
+    l.main.pageHeader->height = 5;
+    Component memo = Campo("DBOBS", "OBS", 0, 120);
+    memo.type = ComponentType::DBMemo;
+    l.main.pageHeader->components.push_back(memo);
+    l.main.detail.components.push_back(Campo("DBDETALHE", "OBS", 0, 60));
+    std::string erro = ErroDoMotor(l, p);
+    EXPECT_TRUE(
+        std::regex_search(erro, std::regex("^o cabeçalho de página e os cabeçalhos de grupo "
+                                           "repetidos ocuparam [0-9,]+ mm ao imprimir e "
+                                           "não deixam espaço para as bandas numa página "
+                                           "de 297 mm de altura$")))
+        << erro;
+}
+
+// A layout made in code meets the same checks as a stored one before anything is laid out.
+TEST(Motor, LeiauteMontadoEmCodigoPassaPelasMesmasVerificacoes) {
+    auto dados = Textos("NOME", {"x"}, 10);
+    Pipelines p;
+    p.Add("Principal", dados.get());
+    Layout l = Simples(6);
+    l.main.pageHeader = Band{};
+    l.main.pageHeader->height = 300;
+    EXPECT_EQ(ErroDoMotor(l, p),
+              "leiaute inválido: o cabeçalho de página de 300 mm e o rodapé de página de 8 mm, "
+              "mais as margens de 12,7 mm, não deixam espaço para imprimir numa página de "
+              "297 mm de altura (é preciso sobrar ao menos 1 mm)");
+}
+
+// One page a record, one record more than the most pages a report may have.
+TEST(Motor, RelatorioQuePassaDoLimiteDePaginasParaComErro) {
+    auto dados = Textos("NOME", std::vector<std::string>(kMaxPages + 1, "x"), 10);
+    Pipelines p;
+    p.Add("Principal", dados.get());
+    Layout l = Simples(270);
+    l.main.detail.components.push_back(Campo("DBNOME", "NOME", 0, 20));
+    EXPECT_EQ(ErroDoMotor(l, p),
+              "o relatório passou de 100.000 páginas, o máximo que este programa monta; confira "
+              "o leiaute e os dados do relatório");
+}
+
+// A thread's stop request (the time limit of the program's run, the service stopping) stops
+// the report between pages: while it is laid out, drawn or written, with nothing left behind.
+TEST(Motor, PedidoDeParadaInterrompeORelatorioEntrePaginas) {
+    auto dados = Textos("NOME", std::vector<std::string>(kMaxPages - 1, "x"), 10);
+    Pipelines p;
+    p.Add("Principal", dados.get());
+    Layout l = Simples(270);  // a page a record, of thirty texts: some seconds of work
+    for (int i = 0; i < 30; ++i) {
+        l.main.detail.components.push_back(Campo("DBNOME" + std::to_string(i), "NOME", 0, 20));
+        l.main.detail.components.back().top = 8 * i;
+    }
+    std::atomic<bool> parar{false};
+
+    // Asked while the report runs, on the thread that runs it.
+    std::atomic<bool> comecou{false};
+    std::string resultado;
+    std::chrono::steady_clock::time_point fim;
+    std::thread t([&] {
+        script::SetThreadStopRequest(&parar);
+        FontCache fonts;
+        try {
+            comecou = true;
+            Document d = LayOut(l, p, fonts, {});
+            resultado = "terminou com " + std::to_string(d.pages.size()) + " páginas";
+        } catch (const script::EScriptStopped& e) { resultado = e.what(); }
+        fim = std::chrono::steady_clock::now();
+        script::SetThreadStopRequest(nullptr);
+    });
+    while (!comecou) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    auto pedido = std::chrono::steady_clock::now();
+    parar = true;
+    t.join();
+    EXPECT_EQ(resultado, "Execução interrompida a pedido");
+    EXPECT_LT(fim - pedido, std::chrono::seconds(5));
+
+    // Asked before drawing: neither the PDF nor its temporary file is left.
+    parar = false;
+    script::SetThreadStopRequest(&parar);
+    struct Limpa {
+        ~Limpa() { script::SetThreadStopRequest(nullptr); }
+    } limpa;
+    auto curto = Textos("NOME", {"a", "b", "c"}, 10);
+    Pipelines q;
+    q.Add("Principal", curto.get());
+    FontCache fonts;
+    Document doc = LayOut(l, q, fonts, {});
+    ASSERT_EQ(doc.pages.size(), 3u);
+    parar = true;
+    EXPECT_THROW(RenderPdf(doc, fonts, {}), script::EScriptStopped);
+    TempDir dir;
+    EXPECT_THROW(WritePdfFile(doc, fonts, {}, dir.file("parado.pdf")), script::EScriptStopped);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    EXPECT_THROW(LayOut(l, q, fonts, {}), script::EScriptStopped);
 }
 
 }  // namespace
