@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "service/arquivo_memoria.h"
@@ -25,6 +27,7 @@
 #include "service/log.h"
 #include "service/parametros.h"
 #include "service/registro_execucoes.h"
+#include "service/schedule_load.h"
 #include "service/task_time.h"
 #include "service/thread_generic.h"
 
@@ -63,8 +66,9 @@ protected:
     // One pass: the reload when the counter has reached the reload interval, then the due
     // checks. Errors are logged here and end the pass only.
     void ExecutarPassagem(int64_t& passagens);
-    // Brings FLista and FListaPendentes in line with the database.
-    virtual void CarregarTasks();
+    // Brings FLista and FListaPendentes in line with the database; the programs and rows it
+    // does not run, with why.
+    virtual std::vector<TProblemaCarga> CarregarTasks();
     void Recarregar();
     void VerificarExecucoes();
     void ExecutarPA(TTaskTime& task);
@@ -73,6 +77,9 @@ protected:
     void OnTerminateThreadTask(TGenericThread& sender);
 
     void LogarExcecao(std::exception_ptr erro);
+    // An error in scheduling one task, naming it.
+    void LogarExcecao(std::exception_ptr erro, const TTaskTime& task);
+    void LogarExcecaoTexto(const std::string& texto);
     void Escrever(TTipoLog tipo, const std::string& mensagem);
 
     // The registry's part of a pass, and of the shutdown's waits: start it when it has not
@@ -96,6 +103,9 @@ protected:
     std::unique_ptr<TLog> FLog;
     std::shared_ptr<TArquivoMemoria> FMemoria;
     std::mutex FTarefas;
+    // The load problems logged so far (TProblemaCarga::TextoLog); a problem is logged when
+    // it first appears, not again at each reload while the row stays as it is.
+    std::set<std::string> FProblemasAvisados;
 
     std::shared_ptr<TRegistroExecucoes> FRegistro;
     std::shared_ptr<const TConfiguracaoExecucao> FConfiguracao;
