@@ -101,6 +101,7 @@ void TScheduleThread::Execute() {
     try {
         Escrever(TTipoLog::Info, "Iniciando a aplicação com os seguintes parâmetros: " +
                                      FParametros->ParametrosMascarados());
+        for (const std::string& aviso : FAvisosPartida) Escrever(TTipoLog::Erro, aviso);
         // The first pass reloads at once. A zero or negative interval is never reached again.
         int64_t passagens = FParametros->GetReloadTime();
         NotificarSystemd("READY=1");

@@ -52,6 +52,9 @@ public:
     void SetRegistro(std::shared_ptr<TRegistroExecucoes> registro,
                      std::shared_ptr<const TConfiguracaoExecucao> configuracao);
 
+    // A warning logged (level Erro) right after the start-up record. Before Start().
+    void AvisarNaPartida(std::string aviso) { FAvisosPartida.push_back(std::move(aviso)); }
+
     // Asks every running program to stop at its next statement (another thread may call it:
     // the second stop signal, the end of the stop's grace period).
     void PararExecucoes();
@@ -115,6 +118,7 @@ private:
     bool FRegistroIniciado = false;
     std::chrono::steady_clock::time_point FProximoSinal{};
     TFabricaExecutor FFabricaExecutor;
+    std::vector<std::string> FAvisosPartida;
     // Ends of every executor started; the shutdown waits for all of them.
     std::vector<std::shared_ptr<const TThreadCompletion>> FExecutores;
 };

@@ -23,7 +23,6 @@
 #include "db/sql_connection.h"
 #include "platform/encoding.h"
 #include "platform/format.h"
-#include "platform/process_args.h"
 #include "platform/text.h"
 #include "routines/rotinas_inicializacao.h"
 #include "scripthost/inicializacao.h"
@@ -33,6 +32,7 @@
 #include "service/controle.h"
 #include "service/execucao_manual.h"
 #include "service/log.h"
+#include "service/protecao_processo.h"
 #include "service/validacao_agenda.h"
 
 namespace {
@@ -319,14 +319,17 @@ struct Registros {
 };
 
 int Run(int argc, char** argv) {
-    qv::SetProcessArguments(argc, argv);
-    qv::OcultarSenhaNaLinhaDeComando(argc, argv);
+    // The options are read from the copy: the password is blanked in argv.
+    const std::vector<std::string> argumentos = qv::ProtegerProcesso(argc, argv);
     signal(SIGPIPE, SIG_IGN);
     Opcoes o;
-    if (!LerOpcoes(std::vector<std::string>(argv + 1, argv + argc), o)) return Uso();
+    if (!LerOpcoes(std::vector<std::string>(argumentos.begin() + 1, argumentos.end()), o))
+        return Uso();
     const Registros registros;
     try {
         const qv::TConfiguracaoExecucao configuracao;
+        if (const std::string aviso = qv::AvisoSenhaExposta(); !aviso.empty())
+            std::cerr << aviso << "\n";
         o.banco.PassDb = qv::SenhaBanco(o.banco.PassDb);
         if (o.comando == "run") return Executar(o, configuracao);
         qv::TDBConnection conexao(o.banco);
