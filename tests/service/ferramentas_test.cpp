@@ -290,10 +290,11 @@ TEST(Ferramentas, ProgramsHoldingPasswordsAreNotDumpable) {
         // setpriv and the shell have exec'd the program, which has started.
         ASSERT_TRUE(test::Esperar(
             [&] { return LinhaDeComando(ferramenta.Pid()).starts_with(ferramenta.Executavel()); }));
-        std::this_thread::sleep_for(300ms);
+        // Root's from the moment the program has protected itself, at the start of main.
         struct stat info {};
-        ASSERT_EQ(stat((proc + "/environ").c_str(), &info), 0);
-        EXPECT_EQ(info.st_uid, 0u);
+        EXPECT_TRUE(test::Esperar(
+            [&] { return stat((proc + "/environ").c_str(), &info) == 0 && info.st_uid == 0; }, 10s))
+            << info.st_uid;
         EXPECT_NE(test::ReadFile(proc + "/status")
                       .find("\nUid:\t" + std::to_string(prefixo.empty() ? getuid() : 65534)),
                   std::string::npos);
