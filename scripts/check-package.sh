@@ -56,6 +56,8 @@ for s in postinst prerm postrm; do
   sh -n "$work/control/$s" || fail "$s does not parse"
 done
 grep -qx /etc/default/quorvaneservice "$work/control/conffiles" || fail "conffiles"
+# The service's memory holds the database and SMTP passwords: no core dump.
+grep -qx 'LimitCORE=0' "$root/lib/systemd/system/quorvaneservice.service" || fail "LimitCORE=0"
 
 # The unit file, with the programs it starts taken from the unpacked tree: they exist and run,
 # and systemd knows every key.

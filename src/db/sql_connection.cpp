@@ -63,6 +63,7 @@ void TSQLConnection::Open() {
     isc_attach_database(st, static_cast<short>(path.size()), path.c_str(), &db,
                         static_cast<short>(dpb.size()), dpb.data());
     fb::Check(st);
+    std::lock_guard<std::mutex> lock(handle_mutex_);
     db_ = db;
 }
 
@@ -76,9 +77,28 @@ void TSQLConnection::Close() {
         if ((*it)->handle_ != 0) isc_rollback_transaction(st, &(*it)->handle_);
     }
     transactions_.clear();
-    isc_detach_database(st, &db_);
-    db_ = 0;
+    {
+        std::lock_guard<std::mutex> lock(handle_mutex_);
+        isc_detach_database(st, &db_);
+        db_ = 0;
+    }
     fb::Check(st);
+}
+
+void TSQLConnection::CancelStatements() {
+    cancelled_.store(true, std::memory_order_release);
+    std::lock_guard<std::mutex> lock(handle_mutex_);
+    if (db_ == 0) return;
+    ISC_STATUS_ARRAY st;
+    isc_db_handle db = db_;
+    // "Nothing to cancel" between two statements is no error: the flag stops the next one.
+    fb_cancel_operation(st, &db, fb_cancel_raise);
+}
+
+void TSQLConnection::CheckNotCancelled() const {
+    if (!Cancelled()) return;
+    const ISC_STATUS cancelado[] = {isc_arg_gds, isc_cancelled, isc_arg_end};
+    throw EDatabaseError(fb::StatusText(cancelado));
 }
 
 TDBXTransaction* TSQLConnection::BeginTransaction() {
@@ -105,6 +125,13 @@ void TSQLConnection::EndTransaction(TDBXTransaction*& tx, bool commit) {
         throw EDatabaseError("Objeto de transação inválido: nenhuma transação aberta");
     CloseCursorsOf(tx);
     ISC_STATUS_ARRAY st;
+    if (commit && Cancelled() && tx->handle_ != 0) {
+        // A stopped run commits nothing: its work is rolled back.
+        isc_rollback_transaction(st, &tx->handle_);
+        transactions_.erase(it);
+        tx = nullptr;
+        CheckNotCancelled();
+    }
     if (tx->handle_ != 0) {
         if (commit)
             isc_commit_transaction(st, &tx->handle_);

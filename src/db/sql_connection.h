@@ -9,8 +9,11 @@
 // Statements run outside an explicit transaction get one of their own: a command commits
 // as soon as it has run, a cursor commits when it is closed.
 //
-// A connection belongs to one thread. Not copyable.
+// A connection belongs to one thread, except CancelStatements, which any thread may call.
+// Not copyable.
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -56,6 +59,18 @@ public:
     void Close();
     bool Connected() const { return db_ != 0; }
 
+    // Stops the work of this connection, from any thread (a run asked to stop): the statement
+    // running on the attachment fails at once with Firebird's "operation was cancelled", and
+    // from then on so does every statement, fetch or commit started on it (a failed commit
+    // rolls back), so that a stopped run changes nothing more. Rolling back and closing still
+    // work. Safe while the owning thread opens or closes the connection; on a closed one only
+    // the later statements fail.
+    void CancelStatements();
+    bool Cancelled() const { return cancelled_.load(std::memory_order_acquire); }
+    // Raises the cancellation error once the connection has been cancelled (for the query
+    // implementation, before it starts a statement or a fetch).
+    void CheckNotCancelled() const;
+
     // Begins a read-committed, waiting transaction; queries run in the newest open one.
     TDBXTransaction* BeginTransaction();
     // End the transaction and forget it; tx is set to nullptr. A null or foreign
@@ -89,7 +104,11 @@ private:
     void EndTransaction(TDBXTransaction*& tx, bool commit);
     void CloseCursorsOf(const TDBXTransaction* tx);
 
+    // Written by the owning thread under handle_mutex_, which a cancelling thread holds while
+    // it uses the handle: the attachment cannot be detached under fb_cancel_operation.
     unsigned int db_ = 0;
+    std::mutex handle_mutex_;
+    std::atomic<bool> cancelled_{false};
     std::vector<std::unique_ptr<TDBXTransaction>> transactions_;  // oldest first
     std::set<TSQLQuery*> queries_;
 };

@@ -576,6 +576,7 @@ void TSQLQuery::Execute() {
     Impl& m = *impl_;
     if (connection_ == nullptr) throw EDatabaseError("Conexão não definida para a consulta");
     if (!connection_->Connected()) connection_->Open();
+    connection_->CheckNotCancelled();
     ISC_STATUS_ARRAY st;
     m.explicit_tx = connection_->CurrentTransaction();
     if (m.explicit_tx == nullptr) {
@@ -722,6 +723,7 @@ void TSQLQuery::Next() {
         eof_ = true;
         return;
     }
+    if (connection_) connection_->CheckNotCancelled();
     ISC_STATUS_ARRAY st;
     assert(m.OutputInPlace());
     ISC_STATUS r = isc_dsql_fetch(st, &m.stmt, 3, m.out.get());

@@ -1,6 +1,7 @@
 #include "service/agenda_texto.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "platform/format.h"
 
@@ -49,27 +50,48 @@ int MaiorDia(int mes) { return mes == 2 ? 29 : DaysInMonth(2001, mes); }
 
 }  // namespace
 
-std::vector<std::string> ProblemasAgenda(const TAgendaLida& a) {
-    std::vector<std::string> problemas;
+std::vector<TProblemaAgenda> AnalisarAgenda(const TAgendaLida& a) {
+    std::vector<TProblemaAgenda> problemas;
     if (a.Tipo == 1) {
         int64_t h = 0, m = 0;
-        const bool hn = TryStrToInt(a.Hora, h), mn = TryStrToInt(a.Minuto, m);
-        if (!hn)
-            problemas.push_back("HORA = \"" + a.Hora +
-                                "\" não é um número inteiro (o serviço o conta como 0)");
-        if (!mn)
-            problemas.push_back("MINUTO = \"" + a.Minuto +
-                                "\" não é um número inteiro (o serviço o conta como 0)");
-        if ((hn && h < 0) || (mn && m < 0)) problemas.push_back("intervalo negativo");
-        if ((hn ? h : 0) == 0 && (mn ? m : 0) == 0)
+        bool fora_da_faixa = false;
+        const struct {
+            const char* nome;
+            const std::string& texto;
+            int64_t& valor;
+        } campos[] = {{"HORA", a.Hora, h}, {"MINUTO", a.Minuto, m}};
+        for (const auto& c : campos) {
+            if (!TryStrToInt(c.texto, c.valor)) {
+                c.valor = 0;
+                problemas.push_back({std::string(c.nome) + " = \"" + c.texto +
+                                         "\" não é um número inteiro (o serviço o conta como 0)",
+                                     false});
+            } else if (c.valor < INT32_MIN || c.valor > INT32_MAX) {
+                fora_da_faixa = true;
+                problemas.push_back({std::string(c.nome) + " = " + c.texto +
+                                         " passa do maior número inteiro: nunca é devida",
+                                     true});
+            }
+        }
+        if (fora_da_faixa) return problemas;
+        const int64_t minutos = h * 60 + m;
+        if (minutos < 0)
+            problemas.push_back({"intervalo negativo: nunca é devida", true});
+        else if (minutos == 0)
+            // Due in the minute of the load, then never again: a run once after each start.
             problemas.push_back(
-                "intervalo zero: executa uma vez após a carga e não volta a ser "
-                "devida");
+                {"intervalo zero: executa uma vez após a carga e não volta a ser devida", false});
+        else if (minutos > kMaiorIntervaloMinutos)
+            problemas.push_back({"intervalo de " + Intervalo(h, m) + " passa do máximo de " +
+                                     std::to_string(kMaiorIntervaloMinutos / 60) +
+                                     " h (100 anos): nunca é devida",
+                                 true});
         return problemas;
     }
     if (a.Tipo != 0) {
-        problemas.push_back("TIPO = " + std::to_string(a.Tipo) +
-                            ": nunca é devida (0 agendado, 1 periódico)");
+        problemas.push_back(
+            {"TIPO = " + std::to_string(a.Tipo) + ": nunca é devida (0 agendado, 1 periódico)",
+             true});
         return problemas;
     }
     const struct {
@@ -85,20 +107,35 @@ std::vector<std::string> ProblemasAgenda(const TAgendaLida& a) {
         const Campo v = Ler(c.texto);
         if (v.qualquer) continue;
         if (!v.numero)
-            problemas.push_back(std::string(c.nome) + " = \"" + c.texto +
-                                "\" não é \"*\" nem um número inteiro");
+            problemas.push_back(
+                {std::string(c.nome) + " = \"" + c.texto + "\" não é \"*\" nem um número inteiro",
+                 true});
         else if (v.valor < c.minimo || v.valor > c.maximo)
-            problemas.push_back(std::string(c.nome) + " = " + c.texto + " fora de " +
-                                std::to_string(c.minimo) + " a " + std::to_string(c.maximo) +
-                                ": nunca é devida");
+            problemas.push_back({std::string(c.nome) + " = " + c.texto + " fora de " +
+                                     std::to_string(c.minimo) + " a " + std::to_string(c.maximo) +
+                                     ": nunca é devida",
+                                 true});
     }
     if (problemas.empty()) {
         const Campo mes = Ler(a.Mes), dia = Ler(a.Dia);
         if (mes.numero && dia.numero && dia.valor > MaiorDia(static_cast<int>(mes.valor)))
-            problemas.push_back("o dia " + a.Dia + " não existe em " + kMeses[mes.valor - 1] +
-                                ": nunca é devida");
+            problemas.push_back(
+                {"o dia " + a.Dia + " não existe em " + kMeses[mes.valor - 1] + ": nunca é devida",
+                 true});
     }
     return problemas;
+}
+
+std::vector<std::string> ProblemasAgenda(const TAgendaLida& agenda) {
+    std::vector<std::string> textos;
+    for (TProblemaAgenda& p : AnalisarAgenda(agenda)) textos.push_back(std::move(p.Texto));
+    return textos;
+}
+
+bool AgendaRecusada(const TAgendaLida& agenda) {
+    for (const TProblemaAgenda& p : AnalisarAgenda(agenda))
+        if (p.Recusa) return true;
+    return false;
 }
 
 std::string DescreverAgenda(const TAgendaLida& a) {

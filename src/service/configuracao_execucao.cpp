@@ -1,6 +1,7 @@
 #include "service/configuracao_execucao.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,6 +47,17 @@ std::string SenhaBanco(const std::string& informada) {
     if (const char* ambiente = std::getenv("QUORVANE_PASSDB"); ambiente && *ambiente)
         return ambiente;
     return TConfiguracaoServico::Atual()->Texto(kSecao, "SenhaBanco");
+}
+
+std::string AvisoSenhaExposta() {
+    const std::shared_ptr<const TConfiguracaoServico> arquivo = TConfiguracaoServico::Atual();
+    if (arquivo->Texto(kSecao, "SenhaBanco").empty()) return {};
+    struct stat info {};
+    if (stat(arquivo->Arquivo().c_str(), &info) != 0 || !(info.st_mode & S_IROTH)) return {};
+    return "Atenção: o arquivo de configuração " + arquivo->Arquivo() +
+           " guarda a senha do banco de dados (SenhaBanco) e pode ser lido por qualquer usuário "
+           "desta máquina; deixe-o legível só para o usuário do serviço e seu grupo: chmod 0640 " +
+           arquivo->Arquivo();
 }
 
 void OcultarSenhaNaLinhaDeComando(int argc, char** argv) {

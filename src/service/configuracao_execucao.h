@@ -50,6 +50,10 @@ private:
 // environment variable QUORVANE_PASSDB; else [Servico] SenhaBanco of the settings file.
 std::string SenhaBanco(const std::string& informada);
 
+// A warning, in Portuguese, when the settings file holds a non-empty SenhaBanco and any user
+// of the machine may read it (naming the file and the fix, chmod 0640); empty otherwise.
+std::string AvisoSenhaExposta();
+
 // Overwrites, in the process's own argument list, the value after every "-passdb", so that
 // other users of the machine no longer read it in the process list. Call after the arguments
 // have been copied (SetProcessArguments).

@@ -8,6 +8,7 @@
 #include "platform/format.h"
 #include "service/agenda_texto.h"
 #include "service/arquivo_memoria.h"
+#include "service/validacao_agenda.h"
 
 namespace qv {
 namespace {
@@ -85,6 +86,13 @@ constexpr const char* kColunasExecucao =
 
 }  // namespace
 
+std::vector<TProgramaComAgendas> ParaValidar(const std::vector<TProgramaCadastrado>& programas) {
+    std::vector<TProgramaComAgendas> lidos;
+    for (const TProgramaCadastrado& p : programas)
+        lidos.push_back({{p.Pk, p.Nome, p.Fonte, p.Codigo}, p.Agendas});
+    return lidos;
+}
+
 std::vector<TProgramaCadastrado> LerProgramasAtivos(TSQLConnection& conexao) {
     std::vector<TProgramaCadastrado> programas = LerProgramas(conexao, "STATUS = 'A'", "");
     std::erase_if(programas, [](const TProgramaCadastrado& p) { return p.Agendas.empty(); });
@@ -126,10 +134,18 @@ std::vector<TSituacaoPrograma> LerSituacao(TSQLConnection& conexao, TDateTime ag
         for (q.Open(); !q.Eof(); q.Next())
             viva[q.FieldByName("NOME").AsString()] = q.FieldByName("VIVA").AsInteger() == 1;
     }
-    for (TProgramaCadastrado& programa : LerProgramasAtivos(conexao)) {
+    std::vector<TProgramaCadastrado> programas = LerProgramasAtivos(conexao);
+    // Only the rows the service runs give a next due time.
+    std::vector<TProblemaCarga> problemas;
+    const std::vector<TProgramaComAgendas> executaveis =
+        ValidarCarga(ParaValidar(programas), problemas);
+    for (TProgramaCadastrado& programa : programas) {
         TSituacaoPrograma s;
         s.Programa = std::move(programa);
         const TProgramaCadastrado& p = s.Programa;
+        const TProgramaComAgendas* executavel = nullptr;
+        for (const TProgramaComAgendas& e : executaveis)
+            if (e.Programa.PkPontoEntrada == p.Pk) executavel = &e;
         for (const TAgendaLida& a : p.Agendas)
             s.Agenda += (s.Agenda.empty() ? "" : "; ") + DescreverAgenda(a);
         if (historico) {
@@ -150,8 +166,13 @@ std::vector<TSituacaoPrograma> LerSituacao(TSQLConnection& conexao, TDateTime ag
                 s.InstanciaSemSinal = !viva[s.EmExecucaoPor];
             }
         }
-        // The kind of the program is its first row's, as in the service.
-        const TAgendaLida& primeira = p.Agendas.front();
+        // The kind of the program is that of the first row it runs, as in the service.
+        if (!executavel) {
+            s.ProximaTexto = "nunca";
+            situacoes.push_back(std::move(s));
+            continue;
+        }
+        const TAgendaLida& primeira = executavel->Agendas.front();
         if (primeira.Tipo == 1) {
             TDateTime fim = 0;
             if (historico) {
@@ -176,8 +197,7 @@ std::vector<TSituacaoPrograma> LerSituacao(TSQLConnection& conexao, TDateTime ag
         } else if (primeira.Tipo == 0) {
             // The earliest of the rows; a row already run (claimed) in this hour waits for the
             // next.
-            for (const TAgendaLida& a : p.Agendas) {
-                if (a.Tipo != 0) continue;
+            for (const TAgendaLida& a : executavel->Agendas) {
                 bool executada = false;
                 if (historico) {
                     const DateParts d = DecodeDate(agora);
@@ -196,8 +216,6 @@ std::vector<TSituacaoPrograma> LerSituacao(TSQLConnection& conexao, TDateTime ag
                 if (proxima > 0 && (s.Proxima == 0 || proxima < s.Proxima)) s.Proxima = proxima;
             }
             s.ProximaTexto = s.Proxima > 0 ? DateTimeToStr(s.Proxima) : "nunca";
-        } else {
-            s.ProximaTexto = "nunca";
         }
         situacoes.push_back(std::move(s));
     }

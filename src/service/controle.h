@@ -9,6 +9,7 @@
 
 #include "platform/datetime.h"
 #include "service/schedule_load.h"
+#include "service/validacao_agenda.h"
 
 namespace qv {
 
@@ -45,6 +46,8 @@ struct TSituacaoPrograma {
 
 // Active autonomous programs (STATUS "A", type 1) with their active rows, by code.
 std::vector<TProgramaCadastrado> LerProgramasAtivos(TSQLConnection& conexao);
+// The programs as the service's load checks them (ValidarCarga).
+std::vector<TProgramaComAgendas> ParaValidar(const std::vector<TProgramaCadastrado>& programas);
 // The autonomous program of that code, whatever its status.
 std::optional<TProgramaCadastrado> LerPrograma(TSQLConnection& conexao, const std::string& codigo);
 // The last `ultimas` runs, newest first, of one program (empty code: of all).

@@ -32,4 +32,12 @@ public:
     const char* ClassName() const override { return "ECompilador"; }
 };
 
+// A run asked to stop (maximum time, the service stopping) that ended without an error of
+// its own: the script caught the cancellation or finished before it noticed the request.
+class EExecucaoInterrompida : public EServiceGeneric {
+public:
+    EExecucaoInterrompida() : EServiceGeneric("Execução interrompida a pedido") {}
+    const char* ClassName() const override { return "EExecucaoInterrompida"; }
+};
+
 }  // namespace qv

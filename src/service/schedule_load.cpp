@@ -20,9 +20,9 @@ TScheduleLoad::TScheduleLoad(std::shared_ptr<TArquivoMemoria> memoria)
 // The factory goes before the connection it uses.
 TScheduleLoad::~TScheduleLoad() { FFactoryDAO.reset(); }
 
-void TScheduleLoad::GetTaskTimes(std::vector<TTaskTime*>& lista,
-                                 std::vector<TTaskTime*>& pendentes) {
-    ReconciliarTarefas(*this, FMemoria, lista, pendentes);
+std::vector<TProblemaCarga> TScheduleLoad::GetTaskTimes(std::vector<TTaskTime*>& lista,
+                                                        std::vector<TTaskTime*>& pendentes) {
+    return ReconciliarTarefas(*this, FMemoria, lista, pendentes);
 }
 
 std::vector<TProgramaLido> TScheduleLoad::BuscarProgramas() {

@@ -32,6 +32,20 @@ struct TAgendaLida {
     std::string Mes, Dia, DiaSemana, Hora, Minuto;
 };
 
+// A program or schedule row the service does not run (or does not run as it reads), found
+// when the programs are loaded; the service logs it once, quorvanectl check lists it.
+struct TProblemaCarga {
+    int PkPontoEntrada = 0;
+    std::string Programa;  // "code - description"
+    int PkAgenda = 0;      // the row; 0 when the program as a whole is not run
+    std::string Mensagem;
+    bool Recusa = true;  // not run at all
+    // The log record: "Agendamento inválido do PA 010 - Envio, linha de agenda 11: MES = 13
+    // fora de 1 a 12: nunca é devida; esta linha não será executada até ser corrigida."
+    std::string TextoLog() const;
+    bool operator==(const TProblemaCarga&) const = default;
+};
+
 // Where a reload reads from.
 class TFonteTarefas {
 public:
@@ -40,10 +54,13 @@ public:
     virtual std::vector<TAgendaLida> BuscarAgendas(int pk_ponto_entrada) = 0;
 };
 
-// The reconciliation proper. New tasks share `memoria`. A read failure leaves the lists as
-// far as they got; the next reload finishes the work.
-void ReconciliarTarefas(TFonteTarefas& fonte, const std::shared_ptr<TArquivoMemoria>& memoria,
-                        std::vector<TTaskTime*>& lista, std::vector<TTaskTime*>& pendentes);
+// The reconciliation proper: everything is read first and checked (ValidarCarga), then the
+// lists are brought in line with the programs and rows the service can run. New tasks share
+// `memoria`. A read failure leaves the lists untouched. Returns the problems found, each once.
+std::vector<TProblemaCarga> ReconciliarTarefas(TFonteTarefas& fonte,
+                                               const std::shared_ptr<TArquivoMemoria>& memoria,
+                                               std::vector<TTaskTime*>& lista,
+                                               std::vector<TTaskTime*>& pendentes);
 
 class TScheduleLoad : public TGenericObject, private TFonteTarefas {
 public:
@@ -52,7 +69,9 @@ public:
     ~TScheduleLoad() override;
     const char* ClassName() const override { return "TScheduleLoad"; }
 
-    void GetTaskTimes(std::vector<TTaskTime*>& lista, std::vector<TTaskTime*>& pendentes);
+    // ReconciliarTarefas on this loader's connection.
+    std::vector<TProblemaCarga> GetTaskTimes(std::vector<TTaskTime*>& lista,
+                                             std::vector<TTaskTime*>& pendentes);
 
 private:
     std::vector<TProgramaLido> BuscarProgramas() override;

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "service/schedule_load.h"
+#include "service/validacao_agenda.h"
 
 namespace qv {
 namespace {
@@ -11,9 +12,10 @@ TTaskTime* Procurar(const std::vector<TTaskTime*>& lista, int pk) {
     return nullptr;
 }
 
-const TProgramaLido* ProcurarPrograma(const std::vector<TProgramaLido>& programas, int pk) {
+const TProgramaComAgendas* ProcurarPrograma(const std::vector<TProgramaComAgendas>& programas,
+                                            int pk) {
     for (const auto& p : programas)
-        if (p.PkPontoEntrada == pk) return &p;
+        if (p.Programa.PkPontoEntrada == pk) return &p;
     return nullptr;
 }
 
@@ -52,25 +54,27 @@ void AtualizarAgendas(TTaskTime& task, int pk_programa, const std::vector<TAgend
 
 }  // namespace
 
-void ReconciliarTarefas(TFonteTarefas& fonte, const std::shared_ptr<TArquivoMemoria>& memoria,
-                        std::vector<TTaskTime*>& lista, std::vector<TTaskTime*>& pendentes) {
-    const std::vector<TProgramaLido> programas = fonte.BuscarProgramas();
-
-    // Tasks whose program is gone, or has no active row any more, are set aside. They are
-    // collected first and moved in one step that cannot fail: a read failing part-way leaves
-    // the lists as they were, so a task is never both active and pending (and later freed
-    // twice).
-    std::vector<TTaskTime*> sumidas;
-    for (TTaskTime* task : lista) {
-        const int pk = task->Dto().PkPontoEntrada();
-        if (ProcurarPrograma(programas, pk) && !fonte.BuscarAgendas(pk).empty()) continue;
-        sumidas.push_back(task);
+std::vector<TProblemaCarga> ReconciliarTarefas(TFonteTarefas& fonte,
+                                               const std::shared_ptr<TArquivoMemoria>& memoria,
+                                               std::vector<TTaskTime*>& lista,
+                                               std::vector<TTaskTime*>& pendentes) {
+    // Everything is read before anything changes: a read failing part-way leaves the lists as
+    // they were, so a task is never both active and pending (and later freed twice).
+    std::vector<TProgramaComAgendas> lidos;
+    for (TProgramaLido& programa : fonte.BuscarProgramas()) {
+        std::vector<TAgendaLida> agendas = fonte.BuscarAgendas(programa.PkPontoEntrada);
+        lidos.push_back({std::move(programa), std::move(agendas)});
     }
-    pendentes.reserve(pendentes.size() + sumidas.size());
-    for (TTaskTime* task : sumidas)
+    std::vector<TProblemaCarga> problemas;
+    const std::vector<TProgramaComAgendas> programas = ValidarCarga(lidos, problemas);
+
+    // Tasks whose program is gone, or is left with nothing to run, are set aside: out of the
+    // active list, freed at once unless still running.
+    for (TTaskTime* task : lista) {
+        if (ProcurarPrograma(programas, task->Dto().PkPontoEntrada())) continue;
         if (std::find(pendentes.begin(), pendentes.end(), task) == pendentes.end())
             pendentes.push_back(task);
-    // Out of the active list; freed at once unless still running.
+    }
     std::vector<std::unique_ptr<TTaskTime>> remover;
     for (TTaskTime* task : pendentes) {
         std::erase(lista, task);
@@ -79,10 +83,9 @@ void ReconciliarTarefas(TFonteTarefas& fonte, const std::shared_ptr<TArquivoMemo
     for (const auto& task : remover) std::erase(pendentes, task.get());
     remover.clear();
 
-    for (const TProgramaLido& programa : programas) {
+    for (const TProgramaComAgendas& lido : programas) {
+        const TProgramaLido& programa = lido.Programa;
         TTaskTime* task = Procurar(lista, programa.PkPontoEntrada);
-        const std::vector<TAgendaLida> agendas = fonte.BuscarAgendas(programa.PkPontoEntrada);
-        if (agendas.empty()) continue;
         if (task && task->Thread()) continue;  // running: changed after its run only
         std::unique_ptr<TTaskTime> nova;
         if (!task) {
@@ -93,9 +96,10 @@ void ReconciliarTarefas(TFonteTarefas& fonte, const std::shared_ptr<TArquivoMemo
         task->Dto().SetCodigo_Fonte(programa.Codigo_Fonte);
         task->Dto().SetDsPontoEntrada(programa.PontoEntrada);
         task->Dto().SetCdPontoEntrada(programa.CdPontoEntrada);
-        AtualizarAgendas(*task, programa.PkPontoEntrada, agendas);
+        AtualizarAgendas(*task, programa.PkPontoEntrada, lido.Agendas);
         if (nova) lista.push_back(nova.release());
     }
+    return problemas;
 }
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "db/sql_connection.h"
 #include "platform/datetime.h"
 #include "script/script.h"
 #include "script/thread_output.h"
@@ -35,6 +36,8 @@ void TExecutorThread::Execute() {
     script::SetThreadStopRequest(&TerminateRequest());
     try {
         ExecutarPrograma();
+        // Asked to stop, the run is interrupted even when the script went on to its end.
+        if (Terminated()) throw EExecucaoInterrompida();
     } catch (...) {
         script::SetThreadStopRequest(nullptr);
         RegistrarFim(std::current_exception(), segundos());
@@ -42,6 +45,18 @@ void TExecutorThread::Execute() {
     }
     script::SetThreadStopRequest(nullptr);
     RegistrarFim(nullptr, segundos());
+}
+
+void TExecutorThread::TerminateRequested() {
+    std::lock_guard<std::mutex> lock(FConexaoAtivaMutex);
+    if (FConexaoAtiva) FConexaoAtiva->CancelStatements();
+}
+
+void TExecutorThread::DefinirConexaoAtiva(TSQLConnection* conexao) {
+    std::lock_guard<std::mutex> lock(FConexaoAtivaMutex);
+    FConexaoAtiva = conexao;
+    // A request that came while the connection was being opened.
+    if (conexao && Terminated()) conexao->CancelStatements();
 }
 
 void TExecutorThread::RegistrarFim(const std::exception_ptr& erro, double segundos) {
@@ -59,7 +74,8 @@ void TExecutorThread::RegistrarFim(const std::exception_ptr& erro, double segund
                 Terminated() ? TResultadoExecucao::Interrompido : TResultadoExecucao::ErroExecucao;
             mensagem = e.what();
         } catch (...) {
-            resultado = TResultadoExecucao::ErroExecucao;
+            resultado =
+                Terminated() ? TResultadoExecucao::Interrompido : TResultadoExecucao::ErroExecucao;
             mensagem = "Erro desconhecido.";
         }
     }
@@ -104,6 +120,12 @@ void TExecutorThread::ExecutarPrograma() {
     utils = std::make_unique<TQor_ProgramaAutonomoCompiladorUtils>();
     conexao = FDadosConexao ? std::make_unique<TDBConnection>(*FDadosConexao)
                             : std::make_unique<TDBConnection>();
+    // Declared after the connection, so that no stop request reaches it once it starts closing.
+    struct ConexaoCancelavel {
+        TExecutorThread& executor;
+        ~ConexaoCancelavel() { executor.DefinirConexaoAtiva(nullptr); }
+    } cancelavel{*this};
+    DefinirConexaoAtiva(conexao->Connection());
 
     container->SetCodigo_Fonte(FTaskTime.Dto().Codigo_Fonte());
     container->SetConexaoBanco(conexao->Connection());

@@ -111,7 +111,7 @@ TGenericThread::TGenericThread() : completion_(std::make_shared<TThreadCompletio
 
 TGenericThread::~TGenericThread() {
     if (thread_.joinable()) {
-        Terminate();
+        SetTerminateRequest();
         thread_.join();
     }
 }
@@ -134,6 +134,11 @@ void TGenericThread::Start() {
 }
 
 void TGenericThread::Terminate() {
+    SetTerminateRequest();
+    TerminateRequested();
+}
+
+void TGenericThread::SetTerminateRequest() {
     std::lock_guard<std::mutex> lock(sleep_mutex_);
     terminated_.store(true, std::memory_order_release);
     sleep_cv_.notify_all();

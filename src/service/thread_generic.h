@@ -50,6 +50,8 @@ public:
 
     void Start();
     bool Started() const { return started_; }
+    // Sets the terminate request, wakes SleepUnlessTerminated and calls TerminateRequested.
+    // Any thread may call it while the object exists.
     void Terminate();
     bool Terminated() const { return terminated_.load(std::memory_order_acquire); }
     // The terminate request itself, for code of the thread's body that polls it (a script's
@@ -74,11 +76,16 @@ public:
 
 protected:
     virtual void Execute() = 0;
+    // Runs on the thread that called Terminate, after the request is set: what a body blocked
+    // outside its own polling needs to notice it (a running query cancelled). Never called from
+    // this class's destructor.
+    virtual void TerminateRequested() {}
     // Sleeps up to ms milliseconds; returns early, with true, when termination is requested.
     bool SleepUnlessTerminated(int ms);
 
 private:
     void Run();
+    void SetTerminateRequest();
 
     std::thread thread_;
     std::atomic<bool> terminated_{false};

@@ -80,8 +80,16 @@ std::string TextoExcecao(const std::exception_ptr& erro) {
     } catch (...) { return "Ocorreu uma exceção desconhecida:\r\nException: Erro desconhecido."; }
 }
 
+void TScheduleThread::LogarExcecao(std::exception_ptr erro, const TTaskTime& task) {
+    LogarExcecaoTexto("Ocorreu uma exceção ao calcular a próxima execução de um PA!\r\nPA: " +
+                      task.Dto().DsPontoEntrada() + "\r\nErro: " + MensagemDe(erro));
+}
+
 void TScheduleThread::LogarExcecao(std::exception_ptr erro) {
-    const std::string texto = TextoExcecao(erro);
+    LogarExcecaoTexto(TextoExcecao(erro));
+}
+
+void TScheduleThread::LogarExcecaoTexto(const std::string& texto) {
     try {
         Escrever(TTipoLog::Erro, texto);
     } catch (...) {
@@ -93,6 +101,7 @@ void TScheduleThread::Execute() {
     try {
         Escrever(TTipoLog::Info, "Iniciando a aplicação com os seguintes parâmetros: " +
                                      FParametros->ParametrosMascarados());
+        for (const std::string& aviso : FAvisosPartida) Escrever(TTipoLog::Erro, aviso);
         // The first pass reloads at once. A zero or negative interval is never reached again.
         int64_t passagens = FParametros->GetReloadTime();
         NotificarSystemd("READY=1");
@@ -131,22 +140,39 @@ void TScheduleThread::ExecutarPassagem(int64_t& passagens) {
     if (executando > 0 && FExecutores.empty()) malloc_trim(0);
 }
 
-void TScheduleThread::CarregarTasks() {
+std::vector<TProblemaCarga> TScheduleThread::CarregarTasks() {
     TScheduleLoad carregador(FMemoria);
-    carregador.GetTaskTimes(FLista, FListaPendentes);
+    return carregador.GetTaskTimes(FLista, FListaPendentes);
 }
 
 void TScheduleThread::Recarregar() {
-    CarregarTasks();
-    // An invalid schedule row is reported again after each reload, not on every pass.
+    const std::vector<TProblemaCarga> problemas = CarregarTasks();
+    // An invalid schedule row met by a due check is reported again after each reload, not on
+    // every pass.
     for (TTaskTime* task : FLista) task->EsquecerAvisosAgenda();
     Escrever(TTipoLog::Info,
              "Conectado no servidor e carregado " + std::to_string(FLista.size()) + " PA");
+    std::set<std::string> avisados;
+    for (const TProblemaCarga& problema : problemas) {
+        std::string texto = problema.TextoLog();
+        // A row the service does not run is an error; one it runs otherwise than it reads, a
+        // notice.
+        if (!FProblemasAvisados.contains(texto))
+            Escrever(problema.Recusa ? TTipoLog::Erro : TTipoLog::Info, texto);
+        avisados.insert(std::move(texto));
+    }
+    FProblemasAvisados = std::move(avisados);
     Aparar();
     for (size_t i = 0; i < FLista.size(); ++i) {
         TTaskTime& task = *FLista[i];
         if (!task.TaskNova()) continue;
-        task.CalcularProximaExecucao();
+        // One task that cannot be scheduled must not keep the others from their report.
+        try {
+            task.CalcularProximaExecucao();
+        } catch (...) {
+            LogarExcecao(std::current_exception(), task);
+            continue;
+        }
         AjustarPeriodicaNova(task);
         std::string texto = "PA " + std::to_string(i + 1) + ": " + task.Dto().DsPontoEntrada();
         if (task.Periodica()) texto += TextoProximaExecucao(task);

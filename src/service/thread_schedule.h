@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "service/arquivo_memoria.h"
@@ -25,6 +27,7 @@
 #include "service/log.h"
 #include "service/parametros.h"
 #include "service/registro_execucoes.h"
+#include "service/schedule_load.h"
 #include "service/task_time.h"
 #include "service/thread_generic.h"
 
@@ -49,6 +52,9 @@ public:
     void SetRegistro(std::shared_ptr<TRegistroExecucoes> registro,
                      std::shared_ptr<const TConfiguracaoExecucao> configuracao);
 
+    // A warning logged (level Erro) right after the start-up record. Before Start().
+    void AvisarNaPartida(std::string aviso) { FAvisosPartida.push_back(std::move(aviso)); }
+
     // Asks every running program to stop at its next statement (another thread may call it:
     // the second stop signal, the end of the stop's grace period).
     void PararExecucoes();
@@ -63,8 +69,9 @@ protected:
     // One pass: the reload when the counter has reached the reload interval, then the due
     // checks. Errors are logged here and end the pass only.
     void ExecutarPassagem(int64_t& passagens);
-    // Brings FLista and FListaPendentes in line with the database.
-    virtual void CarregarTasks();
+    // Brings FLista and FListaPendentes in line with the database; the programs and rows it
+    // does not run, with why.
+    virtual std::vector<TProblemaCarga> CarregarTasks();
     void Recarregar();
     void VerificarExecucoes();
     void ExecutarPA(TTaskTime& task);
@@ -73,6 +80,9 @@ protected:
     void OnTerminateThreadTask(TGenericThread& sender);
 
     void LogarExcecao(std::exception_ptr erro);
+    // An error in scheduling one task, naming it.
+    void LogarExcecao(std::exception_ptr erro, const TTaskTime& task);
+    void LogarExcecaoTexto(const std::string& texto);
     void Escrever(TTipoLog tipo, const std::string& mensagem);
 
     // The registry's part of a pass, and of the shutdown's waits: start it when it has not
@@ -96,6 +106,9 @@ protected:
     std::unique_ptr<TLog> FLog;
     std::shared_ptr<TArquivoMemoria> FMemoria;
     std::mutex FTarefas;
+    // The load problems logged so far (TProblemaCarga::TextoLog); a problem is logged when
+    // it first appears, not again at each reload while the row stays as it is.
+    std::set<std::string> FProblemasAvisados;
 
     std::shared_ptr<TRegistroExecucoes> FRegistro;
     std::shared_ptr<const TConfiguracaoExecucao> FConfiguracao;
@@ -105,6 +118,7 @@ private:
     bool FRegistroIniciado = false;
     std::chrono::steady_clock::time_point FProximoSinal{};
     TFabricaExecutor FFabricaExecutor;
+    std::vector<std::string> FAvisosPartida;
     // Ends of every executor started; the shutdown waits for all of them.
     std::vector<std::shared_ptr<const TThreadCompletion>> FExecutores;
 };

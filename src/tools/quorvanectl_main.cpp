@@ -23,7 +23,7 @@
 #include "db/sql_connection.h"
 #include "platform/encoding.h"
 #include "platform/format.h"
-#include "platform/process_args.h"
+#include "platform/text.h"
 #include "routines/rotinas_inicializacao.h"
 #include "scripthost/inicializacao.h"
 #include "scripthost/programa_autonomo.h"
@@ -32,6 +32,8 @@
 #include "service/controle.h"
 #include "service/execucao_manual.h"
 #include "service/log.h"
+#include "service/protecao_processo.h"
+#include "service/validacao_agenda.h"
 
 namespace {
 
@@ -223,18 +225,25 @@ int Historico(qv::TSQLConnection& c, const Opcoes& o) {
     return 0;
 }
 
+// Every active program compiled, and the load's checks of the service: the same problems the
+// service names in its log.
 int Verificar(qv::TSQLConnection& c, const Opcoes& o) {
     const auto programas = qv::LerProgramasAtivos(c);
+    std::vector<qv::TProblemaCarga> carga;
+    qv::ValidarCarga(qv::ParaValidar(programas), carga);
     json problemas = json::array();
     for (const auto& p : programas) {
-        qv::TQor_ProgramaAutonomo_Container container;
-        container.SetCodigo_Fonte(p.Fonte);
         std::string erro;
-        try {
-            qv::TQor_ProgramaAutonomoCompiladorUtils().Compilar(&container);
-            if (!container.CompiladorCompilacao()->CompilacaoSucesso())
-                erro = container.CompiladorCompilacao()->CompilacaoMsgErro();
-        } catch (const std::exception& e) { erro = e.what(); }
+        // A program without source is named by the load's checks.
+        if (!qv::Trim(p.Fonte).empty()) {
+            qv::TQor_ProgramaAutonomo_Container container;
+            container.SetCodigo_Fonte(p.Fonte);
+            try {
+                qv::TQor_ProgramaAutonomoCompiladorUtils().Compilar(&container);
+                if (!container.CompiladorCompilacao()->CompilacaoSucesso())
+                    erro = container.CompiladorCompilacao()->CompilacaoMsgErro();
+            } catch (const std::exception& e) { erro = e.what(); }
+        }
         if (!erro.empty()) {
             // "message\r\nLinha: 3:5"
             std::string posicao;
@@ -249,13 +258,16 @@ int Verificar(qv::TSQLConnection& c, const Opcoes& o) {
                                  {"posicao", posicao},
                                  {"mensagem", erro}});
         }
-        for (const qv::TAgendaLida& a : p.Agendas)
-            for (const std::string& problema : qv::ProblemasAgenda(a))
-                problemas.push_back({{"codigo", p.Codigo},
-                                     {"programa", p.Nome},
-                                     {"tipo", "agenda"},
-                                     {"agenda", a.PkPontoEntrada_Agenda},
-                                     {"mensagem", problema}});
+        for (const qv::TProblemaCarga& problema : carga) {
+            if (problema.PkPontoEntrada != p.Pk || problema.Programa != p.Nome) continue;
+            json item = {{"codigo", p.Codigo},
+                         {"programa", p.Nome},
+                         {"tipo", problema.PkAgenda ? "agenda" : "programa"},
+                         {"mensagem", problema.Mensagem},
+                         {"executada", !problema.Recusa}};
+            if (problema.PkAgenda) item["agenda"] = problema.PkAgenda;
+            problemas.push_back(item);
+        }
     }
     if (o.json) {
         std::cout << json{{"programas", programas.size()}, {"problemas", problemas}}.dump(2)
@@ -266,9 +278,11 @@ int Verificar(qv::TSQLConnection& c, const Opcoes& o) {
             if (p["tipo"] == "compilacao")
                 std::cout << "não compila (linha " << p["posicao"].get<std::string>()
                           << "): " << p["mensagem"].get<std::string>() << "\n";
-            else
+            else if (p["tipo"] == "agenda")
                 std::cout << "agenda " << p["agenda"].get<int>() << ": "
                           << p["mensagem"].get<std::string>() << "\n";
+            else
+                std::cout << "não será executado: " << p["mensagem"].get<std::string>() << "\n";
         }
         std::cout << programas.size() << " programa(s) verificado(s), " << problemas.size()
                   << " problema(s).\n";
@@ -305,14 +319,17 @@ struct Registros {
 };
 
 int Run(int argc, char** argv) {
-    qv::SetProcessArguments(argc, argv);
-    qv::OcultarSenhaNaLinhaDeComando(argc, argv);
+    // The options are read from the copy: the password is blanked in argv.
+    const std::vector<std::string> argumentos = qv::ProtegerProcesso(argc, argv);
     signal(SIGPIPE, SIG_IGN);
     Opcoes o;
-    if (!LerOpcoes(std::vector<std::string>(argv + 1, argv + argc), o)) return Uso();
+    if (!LerOpcoes(std::vector<std::string>(argumentos.begin() + 1, argumentos.end()), o))
+        return Uso();
     const Registros registros;
     try {
         const qv::TConfiguracaoExecucao configuracao;
+        if (const std::string aviso = qv::AvisoSenhaExposta(); !aviso.empty())
+            std::cerr << aviso << "\n";
         o.banco.PassDb = qv::SenhaBanco(o.banco.PassDb);
         if (o.comando == "run") return Executar(o, configuracao);
         qv::TDBConnection conexao(o.banco);

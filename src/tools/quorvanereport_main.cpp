@@ -1,16 +1,21 @@
 // quorvanereport: a report of the database by hand, outside the service.
-//   quorvanereport design CODE -pathdb PATH -userdb USER -passdb PASS [-port N] [-param
+//   quorvanereport design CODE -pathdb PATH -userdb USER [-passdb PASS] [-port N] [-param
 //   NAME=VALUE]...
 //       runs the report's scripts and opens its layout in the designer, served to a browser on
 //       127.0.0.1 at the address printed (with its one-time access token)
-//   quorvanereport pdf CODE -pathdb PATH -userdb USER -passdb PASS [-param NAME=VALUE]... -out FILE
+//   quorvanereport pdf CODE -pathdb PATH -userdb USER [-passdb PASS] [-param NAME=VALUE]...
+//   -out FILE
 //       writes the report as the service's GerarPDF does
 // Parameter values are written as in the ERP: dates dd/mm/yyyy, numbers with a decimal comma.
+// Without -passdb (or with it empty) the password comes from QUORVANE_PASSDB or the settings
+// file, as for the service; a given one is blanked in the process list.
+// SIGINT (Ctrl+C) or SIGTERM closes the designer without storing anything, or stops a report
+// being written (its scripts at their next statement, a running query cancelled); a second
+// one ends the program at once.
 // Exit codes: 0 done, 1 the report failed (or the database or the report could not be opened),
-// 64 bad command line.
+// 64 bad command line, 128 + signal (130 SIGINT, 143 SIGTERM) a report stopped by a signal.
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -27,28 +32,24 @@
 #include "reports/relatorio_compilador_dao.h"
 #include "reports/relatorio_dinamico_bo.h"
 #include "routines/rotinas_inicializacao.h"
+#include "script/script.h"
 #include "scripthost/inicializacao.h"
+#include "service/configuracao_execucao.h"
+#include "service/parada_por_sinal.h"
+#include "service/protecao_processo.h"
 
 namespace {
 
-// Set by SIGINT or SIGTERM while the designer is open: it closes without storing anything.
-std::atomic<bool> gInterrompido{false};
-extern "C" void AoInterromper(int) { gInterrompido = true; }
-
 // Serves the designer until the page closes it or the program is interrupted.
-bool ServirDesigner(qv::TQor_RelatorioDesignerBO& designer, const std::string& codigo, int porta) {
+bool ServirDesigner(qv::TQor_RelatorioDesignerBO& designer, const std::string& codigo, int porta,
+                    const std::atomic<bool>& interrompido) {
     qv::designer::DesignerServer servidor(designer);
     servidor.Bind(porta);
-    struct sigaction sa {};
-    sa.sa_handler = AoInterromper;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
     std::atomic<bool> terminou{false};
-    // The handler only sets a flag; this thread turns it into a stop of the server.
+    // A stop request becomes a stop of the server.
     std::thread vigia([&] {
         while (!terminou) {
-            if (gInterrompido) {
+            if (interrompido) {
                 servidor.Stop();
                 return;
             }
@@ -65,10 +66,12 @@ bool ServirDesigner(qv::TQor_RelatorioDesignerBO& designer, const std::string& c
 }
 
 int Usage() {
-    std::cerr << "Uso: quorvanereport design CODIGO -pathdb CAMINHO -userdb USUARIO -passdb SENHA "
-                 "[-port PORTA] [-param NOME=VALOR]...\n"
-                 "     quorvanereport pdf CODIGO -pathdb CAMINHO -userdb USUARIO -passdb SENHA "
-                 "[-param NOME=VALOR]... -out ARQUIVO\n";
+    std::cerr << "Uso: quorvanereport design CODIGO -pathdb CAMINHO -userdb USUARIO [-passdb "
+                 "SENHA] [-port PORTA] [-param NOME=VALOR]...\n"
+                 "     quorvanereport pdf CODIGO -pathdb CAMINHO -userdb USUARIO [-passdb SENHA] "
+                 "[-param NOME=VALOR]... -out ARQUIVO\n"
+                 "Sem -passdb a senha vem de QUORVANE_PASSDB ou de [Servico] SenhaBanco do "
+                 "arquivo de configuração.\n";
     return 64;
 }
 
@@ -178,18 +181,43 @@ void CarregarRelatorio(const Linha& l, qv::TQor_ParametrosEntradaDTO& entrada) {
 }
 
 int Run(int argc, char** argv) {
+    const std::vector<std::string> argumentos = qv::ProtegerProcesso(argc, argv);
+    // Before any thread starts: every thread inherits the blocked signals.
+    qv::TParadaPorSinal parada;
     Linha l;
-    if (!LerLinha(std::vector<std::string>(argv + 1, argv + argc), l)) return Usage();
+    if (!LerLinha(std::vector<std::string>(argumentos.begin() + 1, argumentos.end()), l))
+        return Usage();
     const Registros registros;
 
     qv::TSQLConnection conexao;
-    conexao.Params = {"DataBase=" + l.pathdb, "User_Name=" + l.userdb, "Password=" + l.passdb};
     try {
+        conexao.Params = {"DataBase=" + l.pathdb, "User_Name=" + l.userdb,
+                          "Password=" + qv::SenhaBanco(l.passdb)};
         conexao.Open();
     } catch (const std::exception& e) {
         std::cerr << l.pathdb << ": " << e.what() << "\n";
         return 1;
     }
+    // Whatever ends the report, no stop may reach the connection once it closes.
+    struct SemConexao {
+        qv::TParadaPorSinal& parada;
+        ~SemConexao() { parada.DefinirConexao(nullptr); }
+    } sem_conexao{parada};
+    parada.DefinirConexao(&conexao);
+    // The report's scripts, and the page flow between pages, stop at the request.
+    struct PedidoDeParada {
+        explicit PedidoDeParada(const std::atomic<bool>& pedido) {
+            qv::script::SetThreadStopRequest(&pedido);
+        }
+        ~PedidoDeParada() { qv::script::SetThreadStopRequest(nullptr); }
+    } pedido_de_parada(parada.Pedido());
+    auto interrompido = [&](int codigo) {
+        if (!parada.Pedido() || l.comando != "pdf") return codigo;
+        std::cout << std::flush;
+        std::cerr << l.codigo << ": relatório interrompido pelo sinal "
+                  << qv::TParadaPorSinal::NomeSinal(parada.Sinal()) << "\n";
+        return parada.StatusSaida();
+    };
     try {
         qv::TQor_FactoryDAO::GetInstancia()->SetConnection(&conexao);
         qv::TQor_ParametrosEntradaDTO entrada;
@@ -205,7 +233,7 @@ int Run(int argc, char** argv) {
             bool fechado = false;
             relatorio.QorRelatorioDesignerBO()->SetJanelaDesigner(
                 [&](qv::TQor_RelatorioDesignerBO& designer) {
-                    fechado = ServirDesigner(designer, l.codigo, l.porta);
+                    fechado = ServirDesigner(designer, l.codigo, l.porta, parada.Pedido());
                 });
             relatorio.Desenhar(&entrada);
             std::cout << (fechado ? "Designer fechado.\n"
@@ -215,10 +243,10 @@ int Run(int argc, char** argv) {
         std::cout << std::flush;
         std::cerr << l.codigo << ": " << e.what() << "\n";
         qv::TQor_FactoryDAO::DestruirInstancia();
-        return 1;
+        return interrompido(1);
     }
     qv::TQor_FactoryDAO::DestruirInstancia();
-    return 0;
+    return interrompido(0);
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
 // quorvanescript: runs or checks script files outside the service, with what an autonomous
 // program sees: the dataset and query classes, the report parameter classes, the field types
 // and the routine library.
-//   quorvanescript run FILE [-pathdb PATH -userdb USER -passdb PASS]
+//   quorvanescript run FILE [-pathdb PATH -userdb USER [-passdb PASS]]
 //   quorvanescript check FILE...
+// Without -passdb (or with it empty) the password comes from QUORVANE_PASSDB or the settings
+// file, as for the service; a given one is blanked in the process list.
+// SIGINT (Ctrl+C) or SIGTERM stops the run at its next statement, cancelling a running query
+// (its transaction is rolled back); a second one ends the program at once.
 // Exit codes: 0 done, 1 the script does not compile (or cannot be read, or the database cannot
-// be opened), 2 the script failed while running, 64 bad command line.
+// be opened), 2 the script failed while running, 64 bad command line, 128 + signal (130
+// SIGINT, 143 SIGTERM) stopped by a signal.
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -18,8 +24,12 @@
 #include "platform/encoding.h"
 #include "routines/rotinas_inicializacao.h"
 #include "script/console_input.h"
+#include "script/script.h"
 #include "scripthost/inicializacao.h"
 #include "scripthost/programa_autonomo.h"
+#include "service/configuracao_execucao.h"
+#include "service/parada_por_sinal.h"
+#include "service/protecao_processo.h"
 
 namespace {
 
@@ -35,7 +45,8 @@ bool ReadSource(const std::string& path, std::string& out) {
 }
 
 int Usage() {
-    std::cerr << "Uso: quorvanescript run ARQUIVO [-pathdb CAMINHO -userdb USUARIO -passdb SENHA]\n"
+    std::cerr << "Uso: quorvanescript run ARQUIVO [-pathdb CAMINHO -userdb USUARIO [-passdb "
+                 "SENHA]]\n"
                  "     quorvanescript check ARQUIVO...\n";
     return 64;
 }
@@ -79,7 +90,10 @@ bool Check(const std::string& path) {
 }
 
 int Run(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    const std::vector<std::string> argumentos = qv::ProtegerProcesso(argc, argv);
+    // Before any thread starts: every thread inherits the blocked signals.
+    qv::TParadaPorSinal parada;
+    std::vector<std::string> args(argumentos.begin() + 1, argumentos.end());
     if (args.empty()) return Usage();
     const Registros registros;
     if (args[0] == "check") {
@@ -108,16 +122,30 @@ int Run(int argc, char** argv) {
     }
 
     std::unique_ptr<qv::TSQLConnection> conexao;
+    // Whatever ends the run, no stop may reach the connection once it closes.
+    struct SemConexao {
+        qv::TParadaPorSinal& parada;
+        ~SemConexao() { parada.DefinirConexao(nullptr); }
+    } sem_conexao{parada};
     if (!pathdb.empty()) {
         conexao = std::make_unique<qv::TSQLConnection>();
-        conexao->Params = {"DataBase=" + pathdb, "User_Name=" + userdb, "Password=" + passdb};
         try {
+            conexao->Params = {"DataBase=" + pathdb, "User_Name=" + userdb,
+                               "Password=" + qv::SenhaBanco(passdb)};
             conexao->Open();
         } catch (const std::exception& e) {
             std::cerr << pathdb << ": " << e.what() << "\n";
             return 1;
         }
+        parada.DefinirConexao(conexao.get());
     }
+    auto interrompido = [&](int codigo) {
+        if (!parada.Pedido()) return codigo;
+        std::fflush(stdout);
+        std::cerr << args[1] << ": execução interrompida pelo sinal "
+                  << qv::TParadaPorSinal::NomeSinal(parada.Sinal()) << "\n";
+        return parada.StatusSaida();
+    };
 
     // ReadLn reads the standard input (the service's programs have none)
     qv::script::SetConsoleInput(
@@ -125,19 +153,25 @@ int Run(int argc, char** argv) {
     qv::TQor_ProgramaAutonomo_Container c;
     c.SetCodigo_Fonte(src);
     c.SetConexaoBanco(conexao.get());
+    struct PedidoDeParada {
+        explicit PedidoDeParada(const std::atomic<bool>& pedido) {
+            qv::script::SetThreadStopRequest(&pedido);
+        }
+        ~PedidoDeParada() { qv::script::SetThreadStopRequest(nullptr); }
+    } pedido_de_parada(parada.Pedido());
     try {
         qv::TQor_ProgramaAutonomoCompiladorUtils().Executar(&c, true);
     } catch (const std::exception& e) {
         std::fflush(stdout);
         std::cerr << args[1] << ":" << CompileError(e.what()) << "\n";
-        return 2;
+        return interrompido(2);
     }
     if (!c.CompiladorOutput()->ExecucaoSucesso()) {
         std::cerr << args[1] << ":" << CompileError(c.CompiladorOutput()->MensagemExcecao())
                   << "\n";
-        return 1;
+        return interrompido(1);
     }
-    return 0;
+    return interrompido(0);
 }
 
 }  // namespace

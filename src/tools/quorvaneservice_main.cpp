@@ -23,10 +23,10 @@
 
 #include "db/finish_program.h"
 #include "platform/exception.h"
-#include "platform/process_args.h"
 #include "routines/rotinas_inicializacao.h"
 #include "scripthost/inicializacao.h"
 #include "service/configuracao_execucao.h"
+#include "service/protecao_processo.h"
 #include "service/registro_execucoes.h"
 #include "service/systemd.h"
 #include "service/thread_executor.h"
@@ -115,11 +115,11 @@ void LimitarMemoriaRetida() {
 }
 
 int Run(int argc, char** argv) {
+    // No core dump nor tracing by other processes of the user; the arguments copied, then the
+    // password blanked in the process list.
+    qv::ProtegerProcesso(argc, argv);
     LimitarMemoriaRetida();
     const Registros registros;
-    qv::SetProcessArguments(argc, argv);
-    // The password no longer shows in the process list (it has been copied above).
-    qv::OcultarSenhaNaLinhaDeComando(argc, argv);
     // A console that went away must not kill the process on its next record: the service
     // still has to wait for the running programs. Nor may a log file at the size limit.
     signal(SIGPIPE, SIG_IGN);
@@ -139,6 +139,8 @@ int Run(int argc, char** argv) {
         registro = std::make_shared<qv::TRegistroExecucoes>(
             qv::TDadosConexao::DaLinhaDeComando(), configuracao->Instancia(),
             configuracao->InstanciaInativaSegundos());
+        if (std::string aviso = qv::AvisoSenhaExposta(); !aviso.empty())
+            schedule->AvisarNaPartida(std::move(aviso));
     } catch (const std::exception& e) {
         EscreverLinha(e.what());
         return 0;

@@ -124,5 +124,86 @@ TEST(SqlConnection, QueryOutlivingItsConnectionIsDetached) {
     EXPECT_THROW(q.Open(), EDatabaseError);
 }
 
+// A statement that runs for minutes: a four-way cross join of a system table of hundreds of
+// rows.
+constexpr const char* kConsultaLonga =
+    "SELECT COUNT(*) FROM RDB$TYPES A CROSS JOIN RDB$TYPES B CROSS JOIN RDB$TYPES C CROSS JOIN "
+    "RDB$TYPES D";
+
+// Another thread stops a connection's work: the statement running on it fails at once, and so
+// does whatever the owner tries next; its transaction is rolled back, not committed.
+TEST(SqlConnection, CancelStopsTheRunningStatementAndEveryLaterOne) {
+    FirebirdDb db;
+    auto c = Connect(db);
+    auto outra = Connect(db);
+    c->StartTransaction();
+    c->ExecuteDirect("INSERT INTO BA_EMPRESA (CDEMPRESA) VALUES (1)");
+    std::thread cancelar([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        c->CancelStatements();
+    });
+    const auto inicio = std::chrono::steady_clock::now();
+    std::string erro;
+    try {
+        Scalar(*c, kConsultaLonga);
+    } catch (const EDatabaseError& e) { erro = e.what(); }
+    const auto duracao = std::chrono::steady_clock::now() - inicio;
+    cancelar.join();
+    EXPECT_EQ(erro, "operation was cancelled");
+    EXPECT_LT(duracao, std::chrono::seconds(3));
+    EXPECT_TRUE(c->Cancelled());
+
+    for (const char* sql : {"SELECT 1 FROM RDB$DATABASE",
+                            "INSERT INTO BA_EMPRESA (CDEMPRESA) "
+                            "VALUES (2)"}) {
+        SCOPED_TRACE(sql);
+        erro.clear();
+        try {
+            TSQLQuery q(c.get());
+            q.SQL().Add(sql);
+            q.ExecSQL();
+        } catch (const EDatabaseError& e) { erro = e.what(); }
+        EXPECT_EQ(erro, "operation was cancelled");
+    }
+    EXPECT_THROW(c->Commit(), EDatabaseError);
+    EXPECT_FALSE(c->InTransaction());
+    EXPECT_EQ(Scalar(*outra, "SELECT COUNT(*) FROM BA_EMPRESA"), "0");
+    c->Close();
+    EXPECT_FALSE(c->Connected());
+}
+
+// A cursor being read stops at its next fetch; a cancel between statements stops the next one.
+TEST(SqlConnection, CancelBetweenStatementsStopsTheNextFetchOrStatement) {
+    FirebirdDb db;
+    auto c = Connect(db);
+    TSQLQuery q(c.get());
+    q.SQL().Add("SELECT RDB$TYPE_NAME FROM RDB$TYPES");
+    q.Open();
+    q.Next();
+    c->CancelStatements();
+    EXPECT_THROW(q.Next(), EDatabaseError);
+    q.Close();
+    EXPECT_THROW(Scalar(*c, "SELECT 1 FROM RDB$DATABASE"), EDatabaseError);
+}
+
+// The cancelling thread may run while the owner opens and closes the attachment.
+TEST(SqlConnection, CancelIsSafeWhileTheConnectionOpensAndCloses) {
+    FirebirdDb db;
+    TSQLConnection c;
+    c.Params = db.ConnectionParams();
+    std::atomic<bool> fim{false};
+    std::thread cancelar([&] {
+        while (!fim.load()) c.CancelStatements();
+    });
+    for (int i = 0; i < 20; ++i) {
+        c.Open();
+        c.Close();
+    }
+    fim = true;
+    cancelar.join();
+    EXPECT_FALSE(c.Connected());
+    EXPECT_THROW(Scalar(c, "SELECT 1 FROM RDB$DATABASE"), EDatabaseError);
+}
+
 }  // namespace
 }  // namespace qv

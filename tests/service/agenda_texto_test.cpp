@@ -46,6 +46,10 @@ TEST(AgendaTexto, WordsAndProblems) {
          "agenda inválida: TIPO = 2: nunca é devida (0 agendado, 1 periódico)", 1},
         {Agenda(1, "*", "*", "*", "0", "0"),
          "a cada 0 min (intervalo zero: executa uma vez após a carga e não volta a ser devida)", 1},
+        {Agenda(1, "*", "*", "*", "70000000", "0"),
+         "a cada 70000000 h (intervalo de 70000000 h passa do máximo de 876000 h (100 anos): "
+         "nunca é devida)",
+         1},
     };
     for (const auto& c : casos) {
         EXPECT_EQ(DescreverAgenda(c.agenda), c.texto);

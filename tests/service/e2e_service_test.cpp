@@ -255,11 +255,16 @@ end.)",
     std::this_thread::sleep_for(300ms);  // a few more passes: no second run in this minute
     std::vector<Registro> r = Parar();
 
-    ASSERT_EQ(r.size(), 11u) << test::ReadFile(Log());
+    ASSERT_EQ(r.size(), 12u) << test::ReadFile(Log());
     EXPECT_EQ(Resumo(r[0]), Inicio());
     EXPECT_EQ(Resumo(r[1]), Instancia());
     r.erase(r.begin() + 1);
     EXPECT_EQ(Resumo(r[1]), "TScheduleThread | Info | Conectado no servidor e carregado 1 PA");
+    // A zero interval (a run once after each load) is named once, as a notice.
+    EXPECT_EQ(Resumo(r[2]),
+              "TScheduleThread | Info | Agendamento do PA 010 - Movimento diário, linha de agenda "
+              "10: intervalo zero: executa uma vez após a carga e não volta a ser devida.");
+    r.erase(r.begin() + 2);
     EXPECT_EQ(Resumo(r[2]),
               "TScheduleThread | Info | PA 1: 010 - Movimento diário Config exec: "
               "* * * 0 0, Próx exec: " +

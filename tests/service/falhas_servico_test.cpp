@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -21,33 +22,136 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// A calendar field that is not a number makes only its own row not due: the programs after it
-// still run, and the error, naming program, row and field, is logged once per reload instead
-// of once per pass.
-TEST(FalhasServico, MistypedScheduleRowStopsOnlyItself) {
-    test::FirebirdDb db;
-    db.Isql(test::ProgramaSql(1, "010", "Digitado errado", "begin end.",
-                              {{11, 0, "*", "*", "*", "x", "*"}}) +
-            test::ProgramaSql(2, "020", "Pontual", "begin end.", {{21, 0}}));
+// The problems of a program or row as the service logs them (level Erro) and as quorvanectl
+// check lists them: the same message in both.
+struct ProblemaEsperado {
+    std::string programa;
+    int agenda;  // 0: the program as a whole
+    std::string mensagem;
+    bool recusa = true;
+    std::string Log() const {
+        if (agenda == 0)
+            return "| Erro | O PA " + programa + " não será executado: " + mensagem + ".\r\n";
+        const std::string linha =
+            "do PA " + programa + ", linha de agenda " + std::to_string(agenda) + ": " + mensagem;
+        return recusa ? "| Erro | Agendamento inválido " + linha +
+                            "; esta linha não será executada até ser corrigida.\r\n"
+                      : "| Info | Agendamento " + linha + ".\r\n";
+    }
+    std::string Check() const {
+        return programa + ": " +
+               (agenda ? "agenda " + std::to_string(agenda) + ": " : "não será executado: ") +
+               mensagem + "\n";
+    }
+};
+
+// Runs the service through several reloads and quorvanectl check on the database: each problem
+// is logged once (not at every reload), check names the same, the programs named do not run,
+// the others run as usual. Returns the service's log.
+std::string VerificarProblemas(const test::FirebirdDb& db,
+                               const std::vector<ProblemaEsperado>& problemas, int carregados,
+                               const std::vector<std::string>& executados,
+                               const std::vector<std::string>& nao_executados) {
     test::ServicoEmTeste servico;
     servico.Iniciar(db.path(), "1");  // a reload every 12 passes of 50 ms
-    ASSERT_TRUE(servico.EsperarSaida("Iniciado PA: 020 - Pontual", 10s));
-    ASSERT_TRUE(servico.EsperarSaida("Conectado no servidor e carregado 2 PA", 10s, 3));
-    ASSERT_EQ(servico.Parar(), 0);
-
+    const std::string carga =
+        "Conectado no servidor e carregado " + std::to_string(carregados) + " PA";
+    EXPECT_TRUE(servico.EsperarSaida(carga, 20s, 3)) << servico.Saida();
+    for (const std::string& pa : executados)
+        EXPECT_TRUE(servico.EsperarSaida("Finalizado PA: " + pa, 10s)) << pa;
+    EXPECT_EQ(servico.Parar(), 0);
     const std::string log = servico.Log();
-    const std::string erro =
-        "| Erro | Agendamento inválido do PA 010 - Digitado errado: a linha de agenda 11 tem "
-        "HORA = \"x\", que não é \"*\" nem um número inteiro; esta linha não será executada "
-        "até ser corrigida.\r\n";
-    const int recargas = test::Contar(log, "Conectado no servidor e carregado 2 PA");
-    EXPECT_GE(recargas, 3);
-    // Once per reload: a reload may be the last thing before the stop, with no pass after it.
-    const int erros = test::Contar(log, erro);
-    EXPECT_GE(erros, recargas - 1) << log;
-    EXPECT_LE(erros, recargas) << log;
-    EXPECT_EQ(test::Contar(log, "| Erro |"), erros) << log;
-    EXPECT_EQ(test::Contar(log, "Iniciado PA: 020 - Pontual"), 1);
+    for (const ProblemaEsperado& p : problemas) EXPECT_EQ(test::Contar(log, p.Log()), 1) << p.Log();
+    EXPECT_EQ(test::Contar(log, "| Erro |"), std::count_if(problemas.begin(), problemas.end(),
+                                                           [](const auto& p) { return p.recusa; }))
+        << log;
+    for (const std::string& pa : executados)
+        EXPECT_EQ(test::Contar(log, "Iniciado PA: " + pa + "\r\n"), 1) << pa;
+    for (const std::string& pa : nao_executados)
+        EXPECT_EQ(test::Contar(log, "Iniciado PA: " + pa), 0) << pa;
+
+    test::ServicoEmTeste ctl("quorvanectl");
+    ctl.IniciarCom({"check", "-pathdb", db.path(), "-userdb", "SYSDBA", "-passdb", "masterkey"});
+    EXPECT_EQ(ctl.Aguardar(60s), 1);
+    const std::string saida = ctl.Saida();
+    for (const ProblemaEsperado& p : problemas)
+        EXPECT_EQ(test::Contar(saida, p.Check()), 1) << p.Check() << saida;
+    EXPECT_NE(saida.find(std::to_string(problemas.size()) + " problema(s)."), std::string::npos)
+        << saida;
+    return log;
+}
+
+// Rows the service cannot run, and programs it must not run, cost only themselves: the programs
+// listed after them keep their runs (a periodic interval past the calendar once ended the whole
+// reload), and each is named once, with its program and row.
+TEST(FalhasServico, RowsTheServiceCannotRunCostOnlyThemselvesAndAreNamedOnce) {
+    test::FirebirdDb db;
+    db.Isql(
+        test::ProgramaSql(1, "010", "Intervalo enorme", "begin end.",
+                          {{11, 1, "*", "*", "*", "70000000", "0"}}) +
+        test::ProgramaSql(2, "020", "Pontual", "begin end.", {{21, 0}}) +
+        test::ProgramaSql(3, "030", "Periódico", "begin end.", {{31, 1, "*", "*", "*", "1", "0"}}) +
+        test::ProgramaSql(4, "040", "Sem fonte", "", {{41, 0}}) +
+        test::ProgramaSql(5, "050", "Tipo errado", "begin end.", {{51, 3}}) +
+        test::ProgramaSql(6, "060", "Dois tipos", "begin end.",
+                          {{62, 1, "*", "*", "*", "0", "1"}, {61, 0}}) +
+        test::ProgramaSql(7, "070", "Digitado errado", "begin end.",
+                          {{71, 0, "*", "*", "*", "x", "*"}}) +
+        test::ProgramaSql(8, "080", "Minuto enorme", "begin end.",
+                          {{81, 1, "*", "*", "*", "0", "9999999999"}}) +
+        test::ProgramaSql(9, "090", "Intervalo negativo", "begin end.",
+                          {{91, 1, "*", "*", "*", "-1", "0"}}) +
+        test::ProgramaSql(10, "100", "Uma vez", "begin end.", {{101, 1, "*", "*", "*", "0", "0"}}) +
+        "UPDATE QOR_PONTOENTRADA SET CODIGO_FONTE = NULL WHERE PKPONTOENTRADA = 4;\n");
+    const std::vector<ProblemaEsperado> problemas{
+        {"010 - Intervalo enorme", 11,
+         "intervalo de 70000000 h passa do máximo de 876000 h (100 anos): nunca é devida"},
+        {"040 - Sem fonte", 0, "não tem código-fonte (CODIGO_FONTE vazio)"},
+        {"050 - Tipo errado", 51, "TIPO = 3: nunca é devida (0 agendado, 1 periódico)"},
+        {"060 - Dois tipos", 62,
+         "é periódica, mas o programa é agendado pela linha 61, a de menor chave"},
+        {"070 - Digitado errado", 71, "HORA = \"x\" não é \"*\" nem um número inteiro"},
+        {"080 - Minuto enorme", 81,
+         "MINUTO = 9999999999 passa do maior número inteiro: nunca é devida"},
+        {"090 - Intervalo negativo", 91, "intervalo negativo: nunca é devida"},
+        {"100 - Uma vez", 101,
+         "intervalo zero: executa uma vez após a carga e não volta a ser devida", false},
+    };
+    const std::string log =
+        VerificarProblemas(db, problemas, 4, {"020 - Pontual", "060 - Dois tipos", "100 - Uma vez"},
+                           {"010", "030", "040", "050", "070", "080", "090"});
+    // The periodic program listed after the bad interval got its next execution.
+    EXPECT_EQ(test::Contar(log, ": 030 - Periódico Config exec: * * * 1 0, Próx exec: "), 1) << log;
+    EXPECT_EQ(test::Contar(log, "exceção"), 0) << log;
+}
+
+// A database without its primary keys may hold two programs, or two rows, under one key: the
+// memory file, the run claims and the history could not tell their runs apart, so none of them
+// runs; each is named.
+TEST(FalhasServico, DuplicateKeysOnADatabaseWithoutItsPrimaryKeys) {
+    test::FirebirdDb db;
+    db.Isql(
+        "ALTER TABLE QOR_PONTOENTRADA_AGENDA DROP CONSTRAINT FK_QOR_PONTOENTRADA_AGENDA;\n"
+        "ALTER TABLE QOR_PONTOENTRADA_AGENDA DROP CONSTRAINT PK_QOR_PONTOENTRADA_AGENDA;\n"
+        "ALTER TABLE QOR_PONTOENTRADA DROP CONSTRAINT PK_QOR_PONTOENTRADA;\n"
+        "COMMIT;\n" +
+        test::ProgramaSql(1, "010", "Um", "begin end.", {{11, 0}}) +
+        test::ProgramaSql(1, "011", "Outro um", "begin end.", {}) +
+        test::ProgramaSql(2, "020", "Dois", "begin end.", {{21, 0}, {22, 0}}) +
+        test::ProgramaSql(3, "030", "Três", "begin end.", {{21, 0}}) +
+        test::ProgramaSql(4, "040", "Quatro", "begin end.", {{41, 0}}));
+    const std::string repetida =
+        "a chave PKPONTOENTRADA 1 se repete em 2 programas (010 - Um e 011 - Outro um); nenhum "
+        "deles será executado até que a chave seja corrigida";
+    const std::string linha =
+        "a chave PKPONTOENTRADA_AGENDA 21 se repete em 2 linhas de agenda (PA 020 - Dois e PA "
+        "030 - Três)";
+    VerificarProblemas(db,
+                       {{"010 - Um", 0, repetida},
+                        {"011 - Outro um", 0, repetida},
+                        {"020 - Dois", 21, linha},
+                        {"030 - Três", 21, linha}},
+                       2, {"020 - Dois", "040 - Quatro"}, {"010", "011", "030"});
 }
 
 // Takes the right to write a folder or file away for the life of the object. Root writes

@@ -176,6 +176,57 @@ TEST(ProducaoServico, RunawayProgramsAreStoppedAtTheirNextStatement) {
               "010|INTERROMPIDO\n020|INTERROMPIDO\n030|SUCESSO\n");
 }
 
+// A statement that runs for minutes: a four-way cross join of a system table of hundreds of
+// rows, as a SQL literal inside a script.
+constexpr const char* kConsultaLonga =
+    "'SELECT COUNT(*) FROM RDB$TYPES A CROSS JOIN RDB$TYPES B CROSS JOIN RDB$TYPES C CROSS "
+    "JOIN RDB$TYPES D'";
+
+// A run waiting on a long query is stopped by the maximum time within a moment: the query is
+// cancelled. Its transaction is rolled back, and the run is interrupted even when the script
+// catches the error and ends normally.
+TEST(ProducaoServico, MaximumTimeCancelsTheRunningQuery) {
+    test::FirebirdDb db;
+    const std::string consulta =
+        std::string("Q := PrepararQuery; Q.SQL.Text := ") + kConsultaLonga + "; ";
+    db.Isql(test::ProgramaSql(
+                1, "010", "Consulta longa",
+                "var Q, I: TSQLQuery; begin IniciarTransacao; I := PrepararQuery; "
+                "I.SQL.Text := 'INSERT INTO BA_EMPRESA (CDEMPRESA) VALUES (1)'; "
+                "ExecutarOperacao(I); " +
+                    consulta + "Q.Open; WriteLn('não chega aqui'); FinalizarTransacao(True); end.",
+                {{11, 0}}) +
+            test::ProgramaSql(2, "020", "Consulta longa tratada",
+                              "var Q: TSQLQuery; begin " + consulta +
+                                  "try Q.Open; except WriteLn('tratado'); end; end.",
+                              {{21, 0}}));
+    test::ServicoEmTeste servico;
+    test::WriteFile(servico.Arquivo("quorvaneservice.ini"), "[TempoMaximo]\n010 = 1\n020 = 1\n");
+    servico.Iniciar(db.path());
+    for (const char* pa : {"010 - Consulta longa", "020 - Consulta longa tratada"}) {
+        SCOPED_TRACE(pa);
+        ASSERT_TRUE(servico.EsperarSaida(
+            std::string("excedeu o tempo máximo de execução (1 segundos) e será interrompido: ") +
+                pa,
+            20s));
+        const auto pedido = std::chrono::steady_clock::now();
+        ASSERT_TRUE(servico.EsperarSaida(std::string("Finalizado PA: ") + pa, 20s));
+        EXPECT_LT(std::chrono::steady_clock::now() - pedido, 3s);
+    }
+    ASSERT_EQ(servico.Parar(), 0);
+    const std::string log = servico.Log();
+    EXPECT_EQ(test::Contar(log, "não chega aqui"), 0) << log;
+    EXPECT_EQ(test::Contar(log, "| Info | tratado\r\n"), 1) << log;
+    EXPECT_EQ(test::Contar(log, "operation was cancelled"), 1) << log;
+    EXPECT_EQ(test::Contar(log, "Erro: Execução interrompida a pedido"), 1) << log;
+    EXPECT_EQ(Consulta(db,
+                       "CDPONTOENTRADA || '|' || RESULTADO || '|' || IIF(DURACAO_MS < 4000, "
+                       "'rápido', DURACAO_MS)",
+                       "QOR_SERVICO_EXECUCAO ORDER BY 1"),
+              "010|INTERROMPIDO|rápido\n020|INTERROMPIDO|rápido\n");
+    EXPECT_EQ(Consulta(db, "COUNT(*)", "BA_EMPRESA"), "0\n");
+}
+
 // With a grace period the first SIGTERM is enough: the programs are asked to stop when it ends.
 TEST(ProducaoServico, GracePeriodStopsRunningPrograms) {
     test::FirebirdDb db;

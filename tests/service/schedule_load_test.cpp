@@ -37,7 +37,7 @@ protected:
             "INSERT INTO QOR_PONTOENTRADA_AGENDA (PKPONTOENTRADA_AGENDA, FKPONTOENTRADA, TIPO, "
             "HORA, MINUTO, STATUS) VALUES (11, 1, 0, '8', '30', 'A');\n"
             "INSERT INTO QOR_PONTOENTRADA_AGENDA (PKPONTOENTRADA_AGENDA, FKPONTOENTRADA, TIPO, "
-            "HORA, MINUTO, STATUS) VALUES (12, 1, 1, '0', '15', 'A');\n"
+            "HORA, MINUTO, STATUS) VALUES (12, 1, 0, '9', '15', 'A');\n"
             "INSERT INTO QOR_PONTOENTRADA_AGENDA (PKPONTOENTRADA_AGENDA, FKPONTOENTRADA, TIPO, "
             "STATUS) VALUES (13, 1, 0, 'I');\n"
             "INSERT INTO QOR_PONTOENTRADA_AGENDA (PKPONTOENTRADA_AGENDA, FKPONTOENTRADA, TIPO, "
@@ -82,9 +82,9 @@ TEST_F(TScheduleLoadTest, FirstReloadCreatesTasksOfActiveProgramsWithRows) {
     EXPECT_EQ(t.Dto().Codigo_Fonte(), "v1");
     EXPECT_EQ(Linhas(t), (std::vector<int>{11, 12}));
     const auto& a = *t.DtoAgenda()[1];
-    EXPECT_EQ(a.Tipo(), TTipoAgenda::Periodico);
+    EXPECT_EQ(a.Tipo(), TTipoAgenda::Agendado);
     EXPECT_EQ(a.FkPontoEntrada(), 1);
-    EXPECT_EQ(a.Hora(), "0");
+    EXPECT_EQ(a.Hora(), "9");
     EXPECT_EQ(a.Minuto(), "15");
     EXPECT_EQ(t.DtoAgenda()[0]->Mes(), "*");
 }
@@ -172,12 +172,12 @@ struct FonteQueFalha : TFonteTarefas {
     std::vector<TProgramaLido> programas;
     int falhas = 0;  // reads of schedule rows that fail before they work again
     std::vector<TProgramaLido> BuscarProgramas() override { return programas; }
-    std::vector<TAgendaLida> BuscarAgendas(int) override {
+    std::vector<TAgendaLida> BuscarAgendas(int pk) override {
         if (falhas > 0) {
             --falhas;
             throw EDatabaseError("Error reading data from the connection.");
         }
-        return {{7, 0, "*", "*", "*", "*", "*"}};
+        return {{pk * 10 + 7, 0, "*", "*", "*", "*", "*"}};
     }
 };
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "service/help.h"
 #include "support/firebird_db.h"
@@ -23,11 +24,21 @@ using namespace std::chrono_literals;
 class ServiceProcess : public testing::Test {
 protected:
     void SetUp() override { fs::copy_file(std::string(QV_BINARY_DIR) + "/quorvaneservice", exe_); }
+    // A service a failed assertion left running would hold the test's output open (and CTest
+    // waiting for it) for as long as it runs.
+    void TearDown() override {
+        for (pid_t pid : rodando_) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
 
     pid_t Iniciar(const std::vector<std::string>& args) {
         std::vector<std::string> linha{exe_};
         linha.insert(linha.end(), args.begin(), args.end());
-        return test::StartProcess(linha, saida_, {"QUORVANE_PASS_MS=50"});
+        const pid_t pid = test::StartProcess(linha, saida_, {"QUORVANE_PASS_MS=50"});
+        rodando_.push_back(pid);
+        return pid;
     }
 
     // Exit status, or -1 when the process is still running after the timeout.
@@ -35,8 +46,10 @@ protected:
         const auto fim = std::chrono::steady_clock::now() + limite;
         int status = 0;
         while (std::chrono::steady_clock::now() < fim) {
-            if (waitpid(pid, &status, WNOHANG) == pid)
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                std::erase(rodando_, pid);
                 return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
             std::this_thread::sleep_for(20ms);
         }
         return -1;
@@ -66,6 +79,7 @@ protected:
     test::TempDir dir_;
     std::string exe_ = dir_.file("quorvaneservice");
     std::string saida_ = dir_.file("stdout.txt");
+    std::vector<pid_t> rodando_;  // started and not yet awaited
 };
 
 TEST_F(ServiceProcess, InvalidCommandLinePrintsUsageAndExitsZero) {

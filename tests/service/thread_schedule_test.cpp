@@ -102,7 +102,9 @@ public:
     std::map<int, std::string> erros;
 
 protected:
-    void CarregarTasks() override { ReconciliarTarefas(fonte, FMemoria, FLista, FListaPendentes); }
+    std::vector<TProblemaCarga> CarregarTasks() override {
+        return ReconciliarTarefas(fonte, FMemoria, FLista, FListaPendentes);
+    }
 
 private:
     int64_t passagens_ = Parametros().GetReloadTime();
