@@ -75,6 +75,9 @@ public:
     // Remaining loop iterations and calls when the host set a limit (negative: no limit). A run
     // with a stop request counts from the largest value, so that Step() is reached.
     int64_t steps = -1;
+    // The host limited the run's steps (a fuzzer, a test of hostile programs): such a run also
+    // leaves the file system alone and does not sleep. A stop request alone limits nothing.
+    bool stepLimited = false;
     // Set by another thread when the host wants the run to stop (nullptr: no request possible).
     // Once set it stays set: every statement from then on raises EScriptStopped, so a script
     // that catches what the stop became (a host routine's error) cannot run on.

@@ -90,7 +90,7 @@ std::string WithoutTrailingDelimiter(const std::string& s) {
     return s;
 }
 
-bool Sandboxed(CallContext& c) { return c.exec.steps >= 0; }
+bool Sandboxed(CallContext& c) { return c.exec.stepLimited; }
 
 bool IsFile(const std::string& name) {
     std::error_code ec;

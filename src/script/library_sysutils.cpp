@@ -134,7 +134,7 @@ void RegisterSysUtilsText(Unit& u) {
                     left, std::chrono::milliseconds(50)));
             }
         }
-        if (c.exec.steps >= 0) return Value();  // a run under a step limit does not wait
+        if (c.exec.stepLimited) return Value();  // a run under a step limit does not wait
         if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         return Value();
     });

@@ -392,7 +392,10 @@ void Script::Execute() {
             o.handle ? Value::Obj(x.FromHandle(cls, o.handle, false)) : Value::Nil();
     }
     x.globals = globals.data();
-    if (stepLimit_) x.steps = static_cast<int64_t>(stepLimit_);
+    if (stepLimit_) {
+        x.steps = static_cast<int64_t>(stepLimit_);
+        x.stepLimited = true;
+    }
     x.stop = threadStopRequest;
     if (x.stop && x.steps < 0) x.steps = std::numeric_limits<int64_t>::max();
     x.Watch();

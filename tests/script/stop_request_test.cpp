@@ -8,6 +8,7 @@
 
 #include "script/runtime.h"
 #include "script/script.h"
+#include "support/temp_dir.h"
 
 namespace qv::script::test {
 namespace {
@@ -155,6 +156,24 @@ TEST(StopRequest, RunWithoutARequestStillSleeps) {
     s.Execute();
     EXPECT_GE(std::chrono::steady_clock::now() - inicio, 120ms);
     SetThreadStopRequest(nullptr);
+}
+
+// The service and the tools run every program with a stop flag: that alone must leave the
+// file system routines working, as a step limit does not.
+TEST(StopRequest, RunWithAFlagStillReachesTheFileSystem) {
+    qv::test::TempDir dir;
+    std::atomic<bool> parar{false};
+    SetThreadStopRequest(&parar);
+    Script s;
+    std::string out;
+    s.SetOutput([&](const std::string& t) { out += t; });
+    s.SetSource("begin WriteLn(ForceDirectories('" + dir.file("a/b") + "'), ' ', CreateDir('" +
+                dir.file("c") + "'), ' ', RemoveDir('" + dir.file("c") + "')); end.");
+    ASSERT_TRUE(s.Compile()) << s.ErrorMsg();
+    s.Execute();
+    SetThreadStopRequest(nullptr);
+    EXPECT_EQ(out, "TRUE TRUE TRUE\n");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "a" / "b"));
 }
 
 }  // namespace

@@ -184,7 +184,7 @@ constexpr const char* kConsultaLonga =
 
 // A run waiting on a long query is stopped by the maximum time within a moment: the query is
 // cancelled. Its transaction is rolled back, and the run is interrupted even when the script
-// catches the error and ends normally.
+// catches the error: its handler is stopped at its first statement.
 TEST(ProducaoServico, MaximumTimeCancelsTheRunningQuery) {
     test::FirebirdDb db;
     const std::string consulta =
@@ -216,7 +216,7 @@ TEST(ProducaoServico, MaximumTimeCancelsTheRunningQuery) {
     ASSERT_EQ(servico.Parar(), 0);
     const std::string log = servico.Log();
     EXPECT_EQ(test::Contar(log, "não chega aqui"), 0) << log;
-    EXPECT_EQ(test::Contar(log, "| Info | tratado\r\n"), 1) << log;
+    EXPECT_EQ(test::Contar(log, "| Info | tratado\r\n"), 0) << log;
     EXPECT_EQ(test::Contar(log, "operation was cancelled"), 1) << log;
     EXPECT_EQ(test::Contar(log, "Erro: Execução interrompida a pedido"), 1) << log;
     EXPECT_EQ(Consulta(db,
